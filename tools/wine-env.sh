@@ -1,0 +1,36 @@
+# Sourced, not run: prepares a Wine prefix of the build's own, a display and a
+# warm persistent Wine server. Wine's background services inherit the standard
+# output of the first Wine process, so a throw-away program must start them
+# before any test runner owns a pipe, or the runner waits forever.
+# Call tq_wine_stop when done. Programs run with "$TQ_WINE program.exe".
+top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+build=${TQ_BUILD_DIR:-$top/build}
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# Wine's 64-bit loader: this machine's kernel runs no 32-bit code.
+export TQ_WINE=/usr/lib/wine/wine64
+tq_started_xvfb=""
+
+tq_wine_start() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local d=${TQ_DISPLAY:-:99}
+    if ! [ -e "/tmp/.X11-unix/X${d#:}" ]; then
+      Xvfb "$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      tq_started_xvfb=$!
+      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${d#:}" ] && break; sleep 0.1; done
+    fi
+    export DISPLAY=$d
+  fi
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$TQ_WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
+  fi
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  "$TQ_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+tq_wine_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$tq_started_xvfb" ]; then kill "$tq_started_xvfb" 2>/dev/null || true; fi
+}
