@@ -1,0 +1,17 @@
+#pragma once
+// Everything of the common application library in one include.
+#include "AnsiString.h"
+#include "CardLibraryPath.h"
+#include "Clocks.h"
+#include "Conversions.h"
+#include "ErrorLog.h"
+#include "FileHelpers.h"
+#include "IniFiles.h"
+#include "LogFrontEnds.h"
+#include "LogStart.h"
+#include "MessageBoxSeam.h"
+#include "PcInfo.h"
+#include "Speaker.h"
+#include "SysUtils.h"
+#include "TimeOfYear.h"
+#include "YearTimer.h"

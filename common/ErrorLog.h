@@ -1,0 +1,45 @@
+#pragma once
+// The module's error log: one time-stamped line per entry, written under a
+// named mutex private to this log of this process.
+#include <windows.h>
+
+#include <string>
+
+#include "Clocks.h"
+
+using LogLineObserver = void (*)(const char* line);
+
+class qenerrorlog {
+ public:
+  qenerrorlog(const char* fileName, LogLineObserver observer);
+  ~qenerrorlog();
+  qenerrorlog(const qenerrorlog&) = delete;
+  qenerrorlog& operator=(const qenerrorlog&) = delete;
+
+  void Write(std::string text, int code);
+  bool Lock();
+  void Unlock();
+  void CloseFile();
+
+  // The clock's seconds of the year; -1.0 when its lock was not obtained.
+  double GetTime();
+
+  static constexpr int LineBufferSize = 16384;
+
+  HANDLE mutex = nullptr;
+  Ctimerclass* clock = nullptr;
+  LogLineObserver observer = nullptr;
+  bool hasObserver = false;
+  HANDLE file = nullptr;
+  char fileName[256] = {};
+  char lineBuffer[LineBufferSize] = {};
+  bool flushEveryWrite = false;
+
+ private:
+  bool OpenForWriting();
+  double RepairedTime(const char*& firstNote, const char*& secondNote);
+};
+
+// Log path rules: out receives the path (at most 259 characters).
+bool MakeLogFileName(const char* name, const char* folder, const char* defaultName, char out[260]);
+bool MakeFolderLogFileName(const char* name, const char* folder, char out[260]);

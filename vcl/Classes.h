@@ -1,0 +1,64 @@
+#pragma once
+// The class library's thread class. A thread is made suspended or running,
+// runs Execute once, and hands work to the main thread through Synchronize.
+#include <windows.h>
+
+#include <functional>
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+class TThread {
+ public:
+  using TThreadMethod = std::function<void()>;
+
+  explicit TThread(bool createSuspended);
+  virtual ~TThread();
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+
+  void Resume();
+  void Start() { Resume(); }
+  void Terminate();
+  // Waits for the end of Execute and returns ReturnValue. On the main thread
+  // it keeps running synchronised calls while it waits.
+  int WaitFor();
+
+  bool Terminated() const;
+  bool Finished() const;
+  bool Suspended() const;
+  TThreadPriority Priority() const;
+  void SetPriority(TThreadPriority priority);
+  HANDLE Handle() const { return handle_; }
+  DWORD ThreadID() const { return threadId_; }
+
+  // When set before the thread ends, the object deletes itself after Execute.
+  bool FreeOnTerminate = false;
+  int ReturnValue = 0;
+
+  // Runs method on the main thread; the calling worker blocks until it ran.
+  // Called on the main thread it runs the method at once.
+  void Synchronize(const TThreadMethod& method);
+  static void Synchronize(TThread* thread, const TThreadMethod& method);
+
+ protected:
+  virtual void Execute() = 0;
+
+ private:
+  static unsigned __stdcall ThreadEntry(void* self);
+
+  HANDLE handle_ = nullptr;
+  DWORD threadId_ = 0;
+  volatile LONG terminated_ = 0;
+  volatile LONG finished_ = 0;
+  volatile LONG suspended_ = 0;
+};
+
+// Runs every queued synchronised call on the calling (main) thread; true when
+// at least one ran. The message loop calls it.
+bool CheckSynchronize();
+
+// Set by the application object: a queued call wakes its message loop.
+extern void (*WakeMainThread)();
+
+// The thread that counts as the main thread (the one that loaded the module).
+extern DWORD MainThreadID;
