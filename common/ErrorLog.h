@@ -3,7 +3,9 @@
 // named mutex private to this log of this process.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "Clocks.h"
 
@@ -27,7 +29,9 @@ class qenerrorlog {
   static constexpr int LineBufferSize = 16384;
 
   HANDLE mutex = nullptr;
-  Ctimerclass* clock = nullptr;
+  // Replaced when a read fails; the old clock stays alive until the log ends,
+  // since another thread may be reading it.
+  std::atomic<Ctimerclass*> clock{nullptr};
   LogLineObserver observer = nullptr;
   bool hasObserver = false;
   HANDLE file = nullptr;
@@ -36,8 +40,7 @@ class qenerrorlog {
   bool flushEveryWrite = false;
 
  private:
-  bool OpenForWriting();
-  double RepairedTime(const char*& firstNote, const char*& secondNote);
+  std::vector<Ctimerclass*> retiredClocks_;
 };
 
 // Log path rules: out receives the path (at most 259 characters).

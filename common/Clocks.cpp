@@ -1,0 +1,101 @@
+#include "Clocks.h"
+
+#include <mmsystem.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "ClockSeam.h"
+#include "Conversions.h"
+#include "TimeOfYear.h"
+
+Ctimeclass::Ctimeclass() {
+  timeBeginPeriod(1);
+  time = GetYearTimeSeconds();
+  double secondsPart = 0;
+  valid = SplitSeconds(time, day, hours, minutes, secondsPart);
+  seconds = FloorToInt(secondsPart);
+  milliseconds = RoundToInt((secondsPart - seconds) * 1000);
+  previousTime = time;
+  std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  if (std::tm* broken = std::localtime(&now)) local = *broken;
+  year = local.tm_year + 1900;
+  month = local.tm_mon;
+  yearDay = local.tm_yday;
+  week = local.tm_yday / 7;
+  weekday = local.tm_wday;
+}
+
+Ctimeclass::~Ctimeclass() { timeEndPeriod(1); }
+
+void Ctimeclass::SetTime(double x) {
+  if (!(x >= 0)) {
+    x = 0;
+    valid = false;
+  } else if (x > MaxYearSeconds) {
+    x = MaxYearSeconds;
+    valid = false;
+  } else {
+    valid = true;
+  }
+  previousTime = time;
+  time = x;
+}
+
+Ctimerclass::Ctimerclass() {
+  timeBeginPeriod(1);
+  // Named mutexes are visible to the whole session, so the name carries the
+  // process id beside the object's address.
+  std::string name = "TIMERCLASS_GETTIME_MUTEX_" + DoubleToFixedString(GetCurrentProcessId(), 12, 0) + "_" +
+                     std::to_string(reinterpret_cast<uintptr_t>(this));
+  mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  if (mutex) ReleaseMutex(mutex);
+  ResetTimeBase();
+  UpdateTime();
+}
+
+Ctimerclass::~Ctimerclass() {
+  if (mutex) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+  timeEndPeriod(1);
+}
+
+void Ctimerclass::ResetTimeBase() {
+  LARGE_INTEGER frequency = {}, count = {};
+  TheClockSource.frequency(&frequency);
+  tickLength = frequency.QuadPart > 0 ? 1.0 / static_cast<double>(frequency.QuadPart) : 0.0;
+  TheClockSource.counter(&count);
+  baseCount = static_cast<double>(count.QuadPart);
+  baseTime = GetYearTimeSeconds();
+}
+
+double Ctimerclass::GetElapsedSeconds() {
+  LARGE_INTEGER count = {};
+  if (!TheClockSource.counter(&count)) return 1.0;
+  double elapsed = static_cast<double>(count.QuadPart) - baseCount;
+  return (elapsed < 0 ? -elapsed : elapsed) * tickLength;
+}
+
+double Ctimerclass::GetTime() {
+  if (!Lock()) return -1.0;
+  double result = GetElapsedSeconds() + baseTime;
+  Unlock();
+  return result;
+}
+
+void Ctimerclass::UpdateTime() { SetTime(GetTime()); }
+
+bool Ctimerclass::Lock() {
+  if (!mutex) return false;
+  // An abandoned mutex is owned by the caller all the same.
+  DWORD result = WaitForSingleObject(mutex, 30);
+  return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+void Ctimerclass::Unlock() {
+  if (mutex) ReleaseMutex(mutex);
+}

@@ -1,0 +1,3 @@
+#include "MessageBoxSeam.h"
+
+MessageBoxFunction ShowMessageBox = MessageBoxA;
