@@ -1,6 +1,10 @@
 #pragma once
 // The class library's thread class. A thread is made suspended or running,
 // runs Execute once, and hands work to the main thread through Synchronize.
+//
+// C++ runs an override of Execute only once the derived constructor has
+// finished, so a derived class calls AfterConstruction() as the last step of
+// its constructor; that starts the thread unless it was made suspended.
 #include <windows.h>
 
 #include <functional>
@@ -42,6 +46,7 @@ class TThread {
 
  protected:
   virtual void Execute() = 0;
+  void AfterConstruction();
 
  private:
   static unsigned __stdcall ThreadEntry(void* self);
@@ -50,7 +55,8 @@ class TThread {
   DWORD threadId_ = 0;
   volatile LONG terminated_ = 0;
   volatile LONG finished_ = 0;
-  volatile LONG suspended_ = 0;
+  volatile LONG suspended_ = 1;
+  bool createSuspended_;
 };
 
 // Runs every queued synchronised call on the calling (main) thread; true when

@@ -39,6 +39,7 @@ class TRegistry {
   int ReadBinaryData(const AnsiString& name, void* buffer, int size) const;
 
  private:
+  bool Open(const AnsiString& key, REGSAM access);
   bool QueryInfo(const AnsiString& name, DWORD* type, DWORD* size) const;
   HKEY current_ = nullptr;
 };
