@@ -1,0 +1,164 @@
+#pragma once
+// Base of every window of the layer. A control owns its window; a container
+// owns the controls created on it and frees them with itself. Forms docked
+// into a panel are the one exception: the panel hosts them but their owner
+// frees them.
+#include <windows.h>
+
+#include <vector>
+
+#include "AnsiString.h"
+#include "Graphics.h"
+#include "Objects.h"
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Named creation fields; the control tables of the programs map onto them
+// line by line: Spec().Bounds(8, 8, 60, 16).Caption("Code").Font(clWhite).
+struct ControlSpec {
+  int left = 0, top = 0, width = 0, height = 0;
+  AnsiString caption, hint, name;
+  TColor color = clDefault, fontColor = clDefault;
+  bool bold = false, visible = true;
+  TAlign align = alNone;
+  int tag = 0;
+
+  ControlSpec& Bounds(int l, int t, int w, int h) { left = l; top = t; width = w; height = h; return *this; }
+  ControlSpec& Caption(const AnsiString& text) { caption = text; return *this; }
+  ControlSpec& Hint(const AnsiString& text) { hint = text; return *this; }
+  ControlSpec& Name(const AnsiString& text) { name = text; return *this; }
+  ControlSpec& Color(TColor c) { color = c; return *this; }
+  ControlSpec& Font(TColor c, bool isBold = false) { fontColor = c; bold = isBold; return *this; }
+  ControlSpec& Bold(bool isBold = true) { bold = isBold; return *this; }
+  ControlSpec& Align(TAlign a) { align = a; return *this; }
+  ControlSpec& Hidden() { visible = false; return *this; }
+  ControlSpec& Tag(int t) { tag = t; return *this; }
+};
+inline ControlSpec Spec() { return ControlSpec(); }
+
+class TControl : public TObject {
+ public:
+  ~TControl() override;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+  const char* ClassName() const override { return "TControl"; }
+
+  HWND Handle() const { return hwnd_; }
+  TControl* Parent() const { return parent_; }
+  const AnsiString& Name() const { return name_; }
+  void SetName(const AnsiString& name) { name_ = name; }
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
+  void SetTop(int top) { SetBounds(left_, top, width_, height_); }
+  void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
+  void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  const AnsiString& Caption() const { return caption_; }
+  void SetCaption(const AnsiString& caption);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TColor FontColor() const { return fontColor_; }
+  void SetFontColor(TColor color);
+  bool Bold() const { return bold_; }
+  void SetBold(bool bold);
+  void SetFontName(const AnsiString& name);
+  const AnsiString& Hint() const { return hint_; }
+  void SetHint(const AnsiString& hint);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+  void BringToFront();
+  void Invalidate();
+
+  // The colours and font actually used: clDefault and an empty font name
+  // are taken from the parent.
+  TColor EffectiveColor() const;
+  TColor EffectiveFontColor() const;
+  HFONT FontHandle() const;
+
+  int ControlCount() const { return static_cast<int>(children_.size()); }
+  TControl* Controls(int index) const { return children_.at(static_cast<size_t>(index)); }
+
+  TNotifyEvent OnClick;
+  // Runs the click handler as a user's click does.
+  void Click();
+
+  // Placement of aligned children inside the client area.
+  void Realign();
+  // A window that shows the hints of this control (its form's tooltip).
+  virtual HWND HintWindow();
+
+ protected:
+  TControl(TControl* parent, const ControlSpec& spec);
+  // The layer's own painted window class, or a stock control (subclassed).
+  void CreateOwnWindow(DWORD style, DWORD exStyle = 0, HWND parentWindow = nullptr);
+  void CreateStockWindow(const char* className, DWORD style, DWORD exStyle = 0);
+
+  virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  virtual void Paint(HDC dc, const RECT& client);
+  virtual bool ClickOnMouse() const { return !stock_; }
+  // Reflected notifications of stock controls.
+  virtual void Command(WORD code) {}
+  virtual LRESULT Notify(NMHDR* header) { return 0; }
+  virtual HBRUSH ControlColour(HDC dc, UINT msg);
+  virtual void CaptionChanged();
+  virtual void FontChanged();
+  virtual void ClientAreaChanged() { Realign(); }
+  // The window went away (destroyed with its parent or by itself).
+  virtual void HandleDestroyed() { hwnd_ = nullptr; }
+
+  void SetParentControl(TControl* parent, bool owned);
+  void ApplyFont();
+  void RegisterHint();
+  void UnregisterHint();
+  void FireEvent(const TNotifyEvent& event);
+
+  HWND hwnd_ = nullptr;
+  bool stock_ = false;
+  TControl* parent_ = nullptr;
+  bool ownedByParent_ = true;
+  std::vector<TControl*> children_;
+  AnsiString name_, caption_, hint_, fontName_;
+  int left_, top_, width_, height_;
+  TColor color_, fontColor_;
+  bool bold_, visible_, enabled_ = true;
+  TAlign align_;
+  int tag_;
+  bool hintRegistered_ = false;
+  bool mouseDown_ = false;
+
+ private:
+  friend LRESULT CALLBACK OwnWindowProc(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK StockSubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  LRESULT GuardedWndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Attach(TControl* child) { children_.push_back(child); }
+  void Detach(TControl* child);
+};
+
+// Messages by which a container hands a stock control its own notifications.
+constexpr UINT WM_TQ_COMMAND = WM_APP + 0x301;
+constexpr UINT WM_TQ_NOTIFY = WM_APP + 0x302;
+constexpr UINT WM_TQ_CTLCOLOR = WM_APP + 0x303;
+
+// A cached GDI brush of a colour (lives as long as the process).
+HBRUSH BrushOf(TColor color);
+// Runs the layer's one-time set-up of the common controls.
+void EnsureCommonControls();
+// Called inside a catch block: shows the exception being handled the way
+// the application object shows one that nothing handled.
+void HandleCurrentException();

@@ -1,0 +1,360 @@
+#include "Forms.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "Classes.h"
+#include "Menus.h"
+
+namespace {
+
+const char kUtilityClassName[] = "TqApplication";
+constexpr UINT WM_TQ_WAKE = WM_APP + 0x310;
+
+LRESULT CALLBACK UtilityWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TQ_WAKE) {
+    try {
+      CheckSynchronize();
+    } catch (...) {
+      HandleCurrentException();
+    }
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void WakeApplication() {
+  if (Application && Application->UtilityWindow()) PostMessageA(Application->UtilityWindow(), WM_TQ_WAKE, 0, 0);
+}
+
+DWORD FormStyle(const FormSpec& spec, DWORD& exStyle) {
+  exStyle = 0;
+  if (spec.stayOnTop) exStyle |= WS_EX_TOPMOST;
+  switch (spec.border) {
+    case bsNone:
+      return WS_POPUP | WS_CLIPCHILDREN;
+    case bsToolWindow:
+      exStyle |= WS_EX_TOOLWINDOW;
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    case bsSingle:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
+             (spec.systemMenuOnly ? 0 : WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    case bsSizeable:
+    default:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN |
+             (spec.systemMenuOnly ? 0 : WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  }
+}
+
+ControlSpec FormControlSpec(const FormSpec& spec) {
+  ControlSpec c;
+  c.caption = spec.caption;
+  c.color = spec.color;
+  c.fontColor = spec.fontColor;
+  c.left = spec.left;
+  c.top = spec.top;
+  c.width = spec.width;
+  c.height = spec.height;
+  c.visible = false;
+  return c;
+}
+
+TForm* FormOfWindow(HWND hwnd) {
+  char name[32] = "";
+  GetClassNameA(hwnd, name, sizeof(name));
+  if (std::string(name) != "TqControl") return nullptr;
+  auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  return dynamic_cast<TForm*>(control);
+}
+
+}  // namespace
+
+void HandleCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Application->ShowException(e.what());
+  } catch (...) {
+    Application->ShowException("Unknown exception");
+  }
+}
+
+TForm::TForm(const FormSpec& spec)
+    : TControl(nullptr, FormControlSpec(spec)),
+      keyPreview_(spec.keyPreview),
+      stayOnTop_(spec.stayOnTop),
+      clientSize_(spec.clientSize),
+      clientWidth_(spec.width),
+      clientHeight_(spec.height) {
+  fontName_ = spec.fontName;
+  DWORD exStyle = 0;
+  DWORD style = FormStyle(spec, exStyle);
+  if (clientSize_) {
+    RECT r = {0, 0, spec.width, spec.height};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+  }
+  if (spec.position == poDefault) {
+    left_ = CW_USEDEFAULT;
+    top_ = CW_USEDEFAULT;
+  }
+  CreateOwnWindow(style, exStyle);
+  TrackPlacement();
+}
+
+TForm::~TForm() {
+  if (Application->MainForm() == this) Application->Terminate();
+  if (hintWindow_) {
+    Application->RemoveHintWindow(hintWindow_);
+    DestroyWindow(hintWindow_);
+    hintWindow_ = nullptr;
+  }
+}
+
+void TForm::DoCreate() {
+  if (created_) return;
+  created_ = true;
+  OnCreate();
+}
+
+void TForm::HandleDestroyed() {
+  if (hintWindow_) Application->RemoveHintWindow(hintWindow_);
+  hintWindow_ = nullptr;
+  TControl::HandleDestroyed();
+}
+
+void TForm::TrackPlacement() {
+  if (!hwnd_) return;
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  if (HWND parent = GetParent(hwnd_); parent && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  left_ = r.left;
+  top_ = r.top;
+  width_ = r.right - r.left;
+  height_ = r.bottom - r.top;
+}
+
+void TForm::Close() {
+  if (hwnd_) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  if (menu_) menu_->AttachTo(hwnd_);
+  else if (hwnd_) ::SetMenu(hwnd_, nullptr);
+  // The client area keeps its size below the menu bar.
+  if (clientSize_) SetClientSize(clientWidth_, clientHeight_);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  clientSize_ = true;
+  clientWidth_ = width;
+  clientHeight_ = height;
+  if (!hwnd_) return;
+  RECT r = {0, 0, width, height};
+  AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), GetMenu(hwnd_) != nullptr,
+                     GetWindowLongA(hwnd_, GWL_EXSTYLE));
+  SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  TrackPlacement();
+}
+
+void TForm::SetStayOnTop(bool on) {
+  if (on == stayOnTop_) return;
+  stayOnTop_ = on;
+  if (hwnd_ && !(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD))
+    SetWindowPos(hwnd_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::DockInto(TControl* host) {
+  if (!hwnd_ || !host || !host->Handle()) return;
+  LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  style &= ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  style |= WS_CHILD | WS_CLIPSIBLINGS;
+  SetWindowLongA(hwnd_, GWL_STYLE, style);
+  LONG exStyle = GetWindowLongA(hwnd_, GWL_EXSTYLE) & ~(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_APPWINDOW);
+  SetWindowLongA(hwnd_, GWL_EXSTYLE, exStyle);
+  ::SetParent(hwnd_, host->Handle());
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  clientSize_ = false;
+  SetParentControl(host, false);
+  TrackPlacement();
+  host->Realign();
+}
+
+HWND TForm::HintWindow() {
+  if (hintWindow_ || !hwnd_) return hintWindow_;
+  EnsureCommonControls();
+  hintWindow_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (hintWindow_) Application->AddHintWindow(hintWindow_);
+  return hintWindow_;
+}
+
+bool TForm::PreviewKey(UINT msg, WPARAM& key) {
+  if (msg == WM_CHAR) {
+    char c = static_cast<char>(key);
+    OnKeyPress(c);
+    key = static_cast<unsigned char>(c);
+  } else {
+    WORD k = static_cast<WORD>(key);
+    OnKeyDown(k);
+    key = k;
+  }
+  return key != 0;
+}
+
+LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (OnMessage(msg, wParam, lParam, result)) return result;
+  switch (msg) {
+    case WM_CLOSE: {
+      bool canClose = true;
+      OnCloseQuery(canClose);
+      if (!canClose) return 0;
+      if (Application->MainForm() == this) Application->Terminate();
+      SetVisible(false);
+      return 0;
+    }
+    case WM_SHOWWINDOW:
+      if (wParam) {
+        visible_ = true;
+        OnShow();
+      } else {
+        visible_ = false;
+      }
+      break;
+    case WM_COMMAND:
+      if (lParam == 0 && HIWORD(wParam) == 0 && menu_ && menu_->DispatchCommand(LOWORD(wParam))) return 0;
+      break;
+    case WM_CHAR:
+    case WM_KEYDOWN: {
+      WPARAM key = wParam;
+      if (!PreviewKey(msg, key)) return 0;
+      break;
+    }
+    case WM_MOVE:
+      TrackPlacement();
+      break;
+    case WM_SIZE:
+      TrackPlacement();
+      break;
+  }
+  return TControl::WndProc(msg, wParam, lParam);
+}
+
+TApplication::TApplication() {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = UtilityWindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kUtilityClassName;
+  RegisterClassExA(&wc);
+  utility_ = CreateWindowExA(0, kUtilityClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                             nullptr);
+  WakeMainThread = WakeApplication;
+}
+
+void TApplication::Initialize() { EnsureCommonControls(); }
+
+void TApplication::Run(TForm* mainForm) {
+  mainForm_ = mainForm;
+  terminated_ = false;
+  if (mainForm_) mainForm_->Show();
+  MSG msg;
+  while (!terminated_) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    HandleMessage(msg);
+  }
+  terminated_ = true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    HandleMessage(msg);
+  }
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+bool TApplication::HandleMessage(MSG& msg) {
+  if (msg.message == WM_QUIT) return false;
+  try {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.hwnd) {
+      // Key preview: forms around the control see the key first, the
+      // outermost first; a form that zeroes the key takes it.
+      std::vector<TForm*> forms;
+      HWND w = msg.hwnd;
+      while ((GetWindowLongA(w, GWL_STYLE) & WS_CHILD) && (w = GetParent(w)) != nullptr) {
+        if (TForm* form = FormOfWindow(w); form && form->KeyPreview()) forms.insert(forms.begin(), form);
+      }
+      for (TForm* form : forms)
+        if (!form->PreviewKey(msg.message, msg.wParam)) return true;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  } catch (...) {
+    HandleCurrentException();
+  }
+  return true;
+}
+
+void TApplication::ApplyHintTiming(HWND tip) const {
+  SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(hintPause_, 0));
+  SendMessageA(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(hintHidePause_, 0));
+}
+
+void TApplication::SetHintPause(int ms) {
+  hintPause_ = ms;
+  for (HWND tip : hintWindows_) ApplyHintTiming(tip);
+}
+
+void TApplication::SetHintHidePause(int ms) {
+  hintHidePause_ = ms;
+  for (HWND tip : hintWindows_) ApplyHintTiming(tip);
+}
+
+void TApplication::AddHintWindow(HWND tip) {
+  hintWindows_.push_back(tip);
+  ApplyHintTiming(tip);
+}
+
+void TApplication::RemoveHintWindow(HWND tip) {
+  hintWindows_.erase(std::remove(hintWindows_.begin(), hintWindows_.end(), tip), hintWindows_.end());
+}
+
+void TApplication::ShowException(const AnsiString& message) {
+  AnsiString caption = title_;
+  if (caption.IsEmpty()) {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = path;
+    name = name.substr(name.find_last_of("\\/") + 1);
+    caption = AnsiString(name.substr(0, name.rfind('.')));
+  }
+  if (ExceptionBox) {
+    ExceptionBox(message, caption);
+    return;
+  }
+  HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+  MessageBoxA(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+static TApplication TheApplication;
+TApplication* Application = &TheApplication;

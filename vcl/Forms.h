@@ -1,0 +1,135 @@
+#pragma once
+// Forms and the application object: message loop, key preview, hint
+// timing, and the box for an exception that nothing handled.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "Controls.h"
+
+class TMainMenu;
+
+enum TBorderStyle { bsSizeable, bsSingle, bsToolWindow, bsNone };
+enum TPosition { poDesigned, poDefault };
+
+struct FormSpec {
+  AnsiString caption, fontName;
+  int left = 0, top = 0, width = 400, height = 300;
+  bool clientSize = false;  // width and height are those of the client area
+  TColor color = clDefault, fontColor = clDefault;
+  TBorderStyle border = bsSizeable;
+  TPosition position = poDesigned;
+  bool keyPreview = false, stayOnTop = false, systemMenuOnly = false;
+
+  FormSpec& Caption(const AnsiString& text) { caption = text; return *this; }
+  FormSpec& Bounds(int l, int t, int w, int h) { left = l; top = t; width = w; height = h; return *this; }
+  FormSpec& Size(int w, int h) { width = w; height = h; clientSize = false; return *this; }
+  FormSpec& ClientSize(int w, int h) { width = w; height = h; clientSize = true; return *this; }
+  FormSpec& Color(TColor c) { color = c; return *this; }
+  FormSpec& Font(const AnsiString& face, TColor c = clDefault) { fontName = face; fontColor = c; return *this; }
+  FormSpec& Border(TBorderStyle b) { border = b; return *this; }
+  FormSpec& Position(TPosition p) { position = p; return *this; }
+  FormSpec& KeyPreview(bool on = true) { keyPreview = on; return *this; }
+  FormSpec& StayOnTop(bool on = true) { stayOnTop = on; return *this; }
+  FormSpec& SystemMenuOnly(bool on = true) { systemMenuOnly = on; return *this; }
+};
+
+class TForm : public TControl {
+ public:
+  explicit TForm(const FormSpec& spec);
+  ~TForm() override;
+  const char* ClassName() const override { return "TForm"; }
+
+  // Runs OnCreate; CreateForm calls it right after construction.
+  void DoCreate();
+  // As the close box: OnCloseQuery may refuse; the main form ends the run,
+  // any other form is hidden.
+  void Close();
+  void SetMenu(TMainMenu* menu);
+  TMainMenu* Menu() const { return menu_; }
+  // Docks the form into a host control: no border, a child of the host.
+  void DockInto(TControl* host);
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool on) { keyPreview_ = on; }
+  void SetStayOnTop(bool on);
+  void SetClientSize(int width, int height);
+  HWND HintWindow() override;
+
+  // The key preview of the application loop: false when the form took the key.
+  bool PreviewKey(UINT msg, WPARAM& key);
+
+ protected:
+  virtual void OnCreate() {}
+  virtual void OnShow() {}
+  virtual void OnCloseQuery(bool& canClose) {}
+  virtual void OnKeyPress(char& key) {}
+  virtual void OnKeyDown(WORD& key) {}
+  // Window messages of the program's own (710, 102400, ...); true when handled.
+  virtual bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) { return false; }
+
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void HandleDestroyed() override;
+
+ private:
+  void TrackPlacement();
+  TMainMenu* menu_ = nullptr;
+  HWND hintWindow_ = nullptr;
+  bool keyPreview_;
+  bool stayOnTop_;
+  bool clientSize_;
+  int clientWidth_, clientHeight_;
+  bool created_ = false;
+};
+
+template <class T, class... Args>
+T* CreateForm(Args&&... args) {
+  T* form = new T(std::forward<Args>(args)...);
+  form->DoCreate();
+  return form;
+}
+
+class TApplication {
+ public:
+  TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  void Initialize();
+  const AnsiString& Title() const { return title_; }
+  void SetTitle(const AnsiString& title) { title_ = title; }
+  TForm* MainForm() const { return mainForm_; }
+  // Shows the main form and runs the message loop until it closes.
+  void Run(TForm* mainForm);
+  // Handles the messages already waiting, then returns.
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  int HintPause() const { return hintPause_; }
+  int HintHidePause() const { return hintHidePause_; }
+  void SetHintPause(int ms);
+  void SetHintHidePause(int ms);
+  void AddHintWindow(HWND tip);
+  void RemoveHintWindow(HWND tip);
+
+  // The box for an exception that nothing handled; ExceptionBox replaces
+  // the real message box (tests).
+  void ShowException(const AnsiString& message);
+  std::function<void(const AnsiString& message, const AnsiString& caption)> ExceptionBox;
+
+  // Hidden window that wakes the loop for synchronised calls.
+  HWND UtilityWindow() const { return utility_; }
+  // One message through key preview and dispatch; false on WM_QUIT.
+  bool HandleMessage(MSG& msg);
+
+ private:
+  void ApplyHintTiming(HWND tip) const;
+  AnsiString title_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  int hintPause_ = 500, hintHidePause_ = 2500;
+  std::vector<HWND> hintWindows_;
+  HWND utility_ = nullptr;
+};
+
+extern TApplication* Application;
