@@ -42,8 +42,9 @@ struct PcInfoProviders {
   UINT(WINAPI* driveType)(LPCSTR);
   bool (*directoryExists)(const char*);
   void(WINAPI* systemInfo)(LPSYSTEM_INFO);
-  // Returns ERROR_SUCCESS, ERROR_BUFFER_OVERFLOW (111) with *size set, or an error.
-  ULONG(WINAPI* adaptersInfo)(void* buffer, PULONG size);
+  // GetAdaptersInfo: ERROR_SUCCESS, ERROR_BUFFER_OVERFLOW (111) with *size
+  // set, or another error; buffer is an IP_ADAPTER_INFO list.
+  ULONG (*adaptersInfo)(void* buffer, PULONG size);
   void (*registryText)(HKEY, const AnsiString&, const AnsiString&, AnsiString*);
   bool (*isWow64)();
 };
