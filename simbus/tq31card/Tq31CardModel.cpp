@@ -1,14 +1,269 @@
-// Placeholder until the TQ31 card model lands: every register reads 0.
-#include "SimCardModel.h"
+#include "Tq31CardModel.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
-class BlankCard : public SimCardModel {
- public:
-  uint8_t ReadRegister(int, uint32_t) override { return 0; }
-  void WriteRegister(int, uint32_t, uint8_t) override {}
-};
+
+constexpr uint32_t kStatusReg = 0x0F;
+constexpr uint32_t kCardNumberReg = 0x20;
+constexpr uint32_t kFifoDataReg = 0x21;
+constexpr uint32_t kFifoStatusReg = 0x23;
+constexpr uint32_t kCommPortReg = 0x2D;
+constexpr uint32_t kEepromA = 0x24;
+constexpr uint32_t kEepromB = 0x64;
+constexpr int kEepromBusyReads = 2;
+constexpr uint8_t kLead = 0x31;
+
+// Feature queries in the order the library asks them: (group, item).
+constexpr uint8_t kFeatureQueries[6][2] = {{0x1A, 0}, {0x1A, 1}, {0x1A, 4}, {2, 0}, {3, 0}, {4, 0}};
+
+std::vector<uint8_t> BigEndian(uint32_t v) {
+  return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+
 }  // namespace
 
-std::unique_ptr<SimCardModel> MakeTq31CardModel(const SimDeviceConfig&) {
-  return std::make_unique<BlankCard>();
+namespace tq31model {
+
+std::vector<uint8_t> LaFspEsnoReply() {
+  // Item 0: quality, lock and threshold flags, 12.34; item 1: -0.04; item 2: 0.
+  return {0x07, 0x04, 0xD2, 0x85, 0xFF, 0xFC, 0x00, 0x00, 0x00};
+}
+
+std::vector<uint8_t> VoltsReply() { return {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x00}; }
+
+std::vector<uint8_t> RxBertReply(int channel) {
+  std::vector<uint8_t> r = {0xA5, 0x01};
+  for (uint8_t b : {0, 0, 0, 1, 0, 0, 0, 0}) r.push_back(b);        // errors: 2^32
+  for (uint8_t b : {0, 0, 0, 0, 0x80, 0, 0, 0x10}) r.push_back(b);  // bits: 0x80000010
+  for (uint32_t c : {uint32_t(channel), 0x12345678u, 0xFFFFFFFFu})
+    for (uint8_t b : BigEndian(c)) r.push_back(b);
+  return r;
+}
+
+std::vector<uint8_t> ExtendedReply(int channel) {
+  const int esno = 1550 + 100 * channel;  // 15.50 dB, 16.50 dB
+  return {0x60, uint8_t(esno >> 8), uint8_t(esno), 10, 11, 12, 13, 14, 15, 16, 17, 18, 25};
+}
+
+std::vector<uint8_t> DefaultSetup(int channel) {
+  std::vector<uint8_t> s(20, 0);
+  s[0] = uint8_t(channel);
+  const std::vector<uint8_t> rate = BigEndian(1000000);
+  std::copy(rate.begin(), rate.end(), s.begin() + 1);
+  return s;
+}
+
+}  // namespace tq31model
+
+Tq31CardModel::Tq31CardModel(const Tq31ModelOptions& o) : options(o), irig(o.irig) {
+  for (int ch = 0; ch < 2; ++ch) {
+    const auto s = tq31model::DefaultSetup(ch);
+    std::copy(s.begin(), s.end(), setups[ch]);
+  }
+  eeproms_[0].base = 0xA000;
+  eeproms_[1].base = 0xB000;
+}
+
+Tq31CardModel::~Tq31CardModel() = default;
+
+uint8_t Tq31CardModel::ReadRegister(int space, uint32_t offset) {
+  if (space != 3) return 0xFF;
+  if (SimIrigSection::Owns(offset)) return irig.Read(offset);
+  switch (offset) {
+    case kStatusReg: return options.noDaughterCard ? 0x10 : 0x00;
+    case kCardNumberReg: return cardNumber;
+    case kFifoDataReg: return FifoRead();
+    case kFifoStatusReg: return FifoStatus();
+    default: break;
+  }
+  if (offset >= kEepromA && offset < kEepromA + 4) return EepromRead(eeproms_[0], offset - kEepromA);
+  if (offset >= kEepromB && offset < kEepromB + 4) return EepromRead(eeproms_[1], offset - kEepromB);
+  return 0xFF;
+}
+
+void Tq31CardModel::WriteRegister(int space, uint32_t offset, uint8_t value) {
+  if (space != 3) return;
+  if (SimIrigSection::Owns(offset)) {
+    irig.Write(offset, value);
+    return;
+  }
+  switch (offset) {
+    case kCardNumberReg: cardNumber = value; return;
+    case kFifoDataReg: FifoWrite(value); return;
+    case kFifoStatusReg: baudRate = value; ++baudRateWrites; return;
+    case kCommPortReg: commPort = value; ++commPortWrites; return;
+    default: break;
+  }
+  if (offset >= kEepromA && offset < kEepromA + 4) EepromWrite(eeproms_[0], offset - kEepromA, value);
+  if (offset >= kEepromB && offset < kEepromB + 4) EepromWrite(eeproms_[1], offset - kEepromB, value);
+}
+
+// ---- FIFO and frames -----------------------------------------------------------
+
+uint8_t Tq31CardModel::FifoStatus() {
+  uint8_t status = 0;
+  if (options.txRoomBytes < 0 || txTaken_ < options.txRoomBytes) status |= 0x02;
+  if (!replies_.empty()) {
+    if (hiddenPolls_ > 0)
+      --hiddenPolls_;
+    else
+      status |= 0x01;
+  }
+  return status;
+}
+
+uint8_t Tq31CardModel::FifoRead() {
+  // A read of an empty FIFO (or of a byte still on its way) gives no data.
+  if (replies_.empty() || hiddenPolls_ > 0) return 0xFF;
+  const uint8_t value = replies_.front();
+  replies_.pop_front();
+  hiddenPolls_ = options.slowReplyBytePolls;
+  return value;
+}
+
+void Tq31CardModel::FifoWrite(uint8_t value) {
+  if (options.txRoomBytes >= 0 && txTaken_ >= options.txRoomBytes) return;  // overrun: lost
+  ++txTaken_;
+  // The parser waits for a lead byte, then takes the header and the data.
+  if (frame_.empty() && value != kLead) return;
+  frame_.push_back(value);
+  if (frame_.size() < 6) return;
+  const size_t length = frame_[4] | (frame_[5] << 8);
+  if (frame_.size() < 6 + length) return;
+  const uint16_t opcode = uint16_t(frame_[2] | (frame_[3] << 8));
+  std::vector<uint8_t> data(frame_.begin() + 6, frame_.end());
+  frame_.clear();
+  Journal(opcode, data);
+  Execute(opcode, data);
+}
+
+void Tq31CardModel::Journal(uint16_t opcode, const std::vector<uint8_t>& data) {
+  journal.push_back({opcode, data});
+  if (options.journalFile.empty()) return;
+  if (FILE* f = std::fopen(options.journalFile.c_str(), "a")) {
+    std::fprintf(f, "%04X", opcode);
+    for (uint8_t b : data) std::fprintf(f, " %02X", b);
+    std::fprintf(f, "\n");
+    std::fclose(f);
+  }
+}
+
+void Tq31CardModel::Queue(uint16_t opcode, const std::vector<uint8_t>& payload) {
+  if (options.silentDaughterCard) return;
+  if (replies_.empty()) {
+    const bool late =
+        options.lateReplyPolls > 0 && (options.lateReplyOpcode == 0 || options.lateReplyOpcode == opcode);
+    hiddenPolls_ = late ? options.lateReplyPolls : 0;
+  }
+  const uint8_t header[6] = {kLead, 0x00, uint8_t(opcode), uint8_t(opcode >> 8), uint8_t(payload.size()),
+                             uint8_t(payload.size() >> 8)};
+  replies_.insert(replies_.end(), header, header + 6);
+  replies_.insert(replies_.end(), payload.begin(), payload.end());
+}
+
+void Tq31CardModel::Execute(uint16_t opcode, const std::vector<uint8_t>& data) {
+  const int channel = data.empty() ? 0 : (data[0] & 1);
+  switch (opcode) {
+    case 0x1000:
+      if (data.size() >= 20 && (data[0] & 3) < 2) std::copy(data.begin(), data.begin() + 20, setups[data[0] & 3]);
+      Queue(opcode, {});
+      return;
+    case 0x1006:
+      if (data.size() >= 10) std::copy(data.begin(), data.begin() + 10, gpio);
+      Queue(opcode, {});
+      return;
+    case 0x1001: {
+      const uint8_t group = data.size() > 0 ? data[0] : 0, item = data.size() > 1 ? data[1] : 0;
+      for (int q = 0; q < 6; ++q) {
+        if (kFeatureQueries[q][0] != group || kFeatureQueries[q][1] != item) continue;
+        if (options.failFeatureQuery == q + 1) return;  // no answer at all
+        switch (q) {
+          case 0: Queue(opcode, {1, 0, 0, 0}); return;
+          case 1: Queue(opcode, {uint8_t(options.singleChannel ? 0 : 1), 0, 0, 0}); return;
+          case 2: Queue(opcode, BigEndian(options.maxBitRate)); return;
+          case 3: Queue(opcode, BigEndian(options.serialNumber)); return;
+          case 4:
+            Queue(opcode, {options.dspDate[0], options.dspDate[1], options.dspDate[2], options.dspDate[3]});
+            return;
+          default: Queue(opcode, {uint8_t(options.fpgaVersion >> 8), uint8_t(options.fpgaVersion), 0, 0}); return;
+        }
+      }
+      Queue(opcode, {0, 0, 0, 0});
+      return;
+    }
+    case 0x2000: Queue(opcode, tq31model::LaFspEsnoReply()); return;
+    case 0x2001: Queue(opcode, tq31model::VoltsReply()); return;
+    case 0x2002: {
+      std::vector<uint8_t> r(setups[channel], setups[channel] + 17);
+      r.resize(36, 0);
+      Queue(opcode, r);
+      return;
+    }
+    case 0x2003: Queue(opcode, tq31model::RxBertReply(channel)); return;
+    case 0x2005: Queue(opcode, tq31model::ExtendedReply(channel)); return;
+    case 0x2006: Queue(opcode, std::vector<uint8_t>(gpio, gpio + 10)); return;
+    default: Queue(opcode, {}); return;
+  }
+}
+
+// ---- Channel EEPROMs -----------------------------------------------------------
+
+uint8_t Tq31CardModel::EepromRead(Eeprom& e, uint32_t reg) {
+  switch (reg) {
+    case 0:
+      if (options.eepromStuckBusy) return 0x40;
+      if (e.busyReads > 0) {
+        --e.busyReads;
+        return 0x40;
+      }
+      return 0;
+    case 2: return uint8_t(e.data);
+    case 3: return uint8_t(e.data >> 8);
+    default: return e.addressLow;
+  }
+}
+
+void Tq31CardModel::EepromWrite(Eeprom& e, uint32_t reg, uint8_t value) {
+  if (reg == 1) e.addressLow = value;
+  if (reg != 0 || !(value & 0x40)) return;
+  const int address = ((value & 0x3F) << 8) | e.addressLow;
+  e.data = uint16_t(e.base + address);
+  e.busyReads = kEepromBusyReads;
+  ++eepromReads[&e == &eeproms_[0] ? 0 : 1];
+}
+
+// ---- Bus file ------------------------------------------------------------------
+
+Tq31ModelOptions ReadTq31ModelOptions(const SimDeviceConfig& config) {
+  Tq31ModelOptions o;
+  const char* file = config.busFile.c_str();
+  const char* section = config.section.c_str();
+  auto integer = [&](const char* key, int fallback) {
+    return int(GetPrivateProfileIntA(section, key, fallback, file));
+  };
+  o.noDaughterCard = integer("NoDaughterCard", 0) != 0;
+  o.silentDaughterCard = integer("SilentDaughterCard", 0) != 0;
+  o.singleChannel = integer("SingleChannel", 0) != 0;
+  o.failFeatureQuery = integer("FailFeatureQuery", 0);
+  o.lateReplyPolls = integer("LateReplyPolls", 0);
+  o.slowReplyBytePolls = integer("SlowReplyBytePolls", 0);
+  o.txRoomBytes = integer("TxNeverReady", 0) ? 0 : -1;
+  o.eepromStuckBusy = integer("EepromStuckBusy", 0) != 0;
+  char text[MAX_PATH] = {};
+  GetPrivateProfileStringA(section, "LateReplyOpcode", "0", text, sizeof text, file);
+  o.lateReplyOpcode = int(std::strtol(text, nullptr, 0));  // "0x2005" or decimal
+  GetPrivateProfileStringA(section, "FrameJournal", "", text, sizeof text, file);
+  o.journalFile = text;
+  o.irig = ReadSimIrigOptions(config.busFile, config.section);
+  o.irig.hasGenerator = false;
+  return o;
+}
+
+std::unique_ptr<SimCardModel> MakeTq31CardModel(const SimDeviceConfig& config) {
+  return std::make_unique<Tq31CardModel>(ReadTq31ModelOptions(config));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SimCardModel.h"
+#include "irig/SimIrigSection.h"
 
 struct Tq31ModelOptions {
   bool noDaughterCard = false;      // status register bit 4
@@ -26,6 +27,7 @@ struct Tq31ModelOptions {
   uint8_t dspDate[4] = {0x20, 0x26, 0x12, 0x17};
   uint16_t fpgaVersion = 0x0105;
   std::string journalFile;  // every received frame appended as one text line
+  SimIrigOptions irig;      // the TQ31 card carries no generator
 };
 
 // One command frame as the daughter card received it.
@@ -62,6 +64,7 @@ class Tq31CardModel : public SimCardModel {
   int eepromReads[2] = {};
 
   size_t QueuedReplyBytes() const { return replies_.size(); }
+  SimIrigSection irig;
 
  private:
   struct Eeprom {
