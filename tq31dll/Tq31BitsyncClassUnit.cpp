@@ -106,8 +106,7 @@ bool tq31bitsyncclass::FinishBrokenFrame() {
     ++brokenFrameSent;
   }
   brokenFrameLength = brokenFrameSent = 0;
-  uint8_t first;
-  if (ReadTq31Byte(&first)) DrainTq31Fifo();
+  FlushTq31Fifo();
   return true;
 }
 
@@ -142,6 +141,7 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
         brokenFrameLength = frameLength;
         brokenFrameSent = sent;
       }
+      DrainTq31Fifo();
       return false;
     }
   }
@@ -171,7 +171,9 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
             received);
   }
   complete = received == expected;
-  if (!complete) DrainTq31Fifo();
+  // A reply that is merely late still comes: wait it out here rather than
+  // let it become the start of the next exchange's reply.
+  if (!complete) FlushTq31Fifo();
   if (replyLength) std::memcpy(reply, receiveBuffer + kTq31ReplyHeaderBytes, replyLength);
   return complete;
 }

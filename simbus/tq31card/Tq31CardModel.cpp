@@ -107,7 +107,7 @@ void Tq31CardModel::WriteRegister(int space, uint32_t offset, uint8_t value) {
 
 uint8_t Tq31CardModel::FifoStatus() {
   uint8_t status = 0;
-  if (options.txRoomBytes < 0 || txTaken_ < options.txRoomBytes) status |= 0x02;
+  if (options.txRoomBytes != 0) status |= 0x02;
   if (!replies_.empty()) {
     if (hiddenPolls_ > 0)
       --hiddenPolls_;
@@ -127,8 +127,8 @@ uint8_t Tq31CardModel::FifoRead() {
 }
 
 void Tq31CardModel::FifoWrite(uint8_t value) {
-  if (options.txRoomBytes >= 0 && txTaken_ >= options.txRoomBytes) return;  // overrun: lost
-  ++txTaken_;
+  if (options.txRoomBytes == 0) return;  // overrun: lost
+  if (options.txRoomBytes > 0) --options.txRoomBytes;
   // The parser waits for a lead byte, then takes the header and the data.
   if (frame_.empty() && value != kLead) return;
   frame_.push_back(value);

@@ -20,7 +20,7 @@ struct Tq31ModelOptions {
   int lateReplyPolls = 0;           // FIFO status reads before a reply's first byte shows
   int lateReplyOpcode = 0;          // the opcode that answers late; 0 for every opcode
   int slowReplyBytePolls = 0;       // FIFO status reads before each further reply byte
-  int txRoomBytes = -1;             // bytes taken before the transmit side stays full; -1 never full
+  int txRoomBytes = -1;             // bytes still taken before the transmit side stays full; -1 never full
   bool eepromStuckBusy = false;
   uint32_t maxBitRate = 20000000;
   uint32_t serialNumber = 0x0311;
@@ -85,7 +85,6 @@ class Tq31CardModel : public SimCardModel {
   std::vector<uint8_t> frame_;
   std::deque<uint8_t> replies_;
   int hiddenPolls_ = 0;
-  int txTaken_ = 0;
   Eeprom eeproms_[2];
 };
 
