@@ -1,0 +1,226 @@
+// Register protocol: opening, the strobe handshake, the acknowledge, the
+// input-source write, complete sends and the retry rule.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BitsyncBench.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Tq27RegisterAccess> Writes(const ModelBench& bench) {
+  std::vector<Tq27RegisterAccess> writes;
+  for (const auto& a : bench.model.trace)
+    if (a.kind == 'W') writes.push_back(a);
+  return writes;
+}
+
+Tq27BitsyncSetup RateSetup(int32_t rate) {
+  Tq27BitsyncSetup s{};
+  s.BitRate = rate;
+  s.LoopBandwidth = 5;
+  s.InputCode = 17;
+  s.OutputCode = 16;
+  s.InputSource = 2;
+  return s;
+}
+
+TEST(BitsyncOpen, NewerOlderAndMissingBitsynchronizers) {
+  {
+    ModelBench bench;
+    OpenedBitsync open(bench);
+    EXPECT_TRUE(open.opened);
+    EXPECT_TRUE(open.b.newerCard);
+    EXPECT_TRUE(bench.Logged("   Is Newer Decom Card is YES"));
+    EXPECT_TRUE(bench.Logged("   Writing 0A To Command Reg "));
+  }
+  {
+    Tq27ModelOptions older;
+    older.olderCard = true;
+    ModelBench bench(older);
+    OpenedBitsync open(bench);
+    EXPECT_TRUE(open.opened);
+    EXPECT_FALSE(open.b.newerCard);
+    EXPECT_TRUE(bench.Logged("   Is Newer Decom Card is NO"));
+  }
+  {
+    Tq27ModelOptions none;
+    none.noBitsync = true;
+    ModelBench bench(none);
+    OpenedBitsync open(bench);
+    EXPECT_FALSE(open.opened);
+    EXPECT_EQ(open.error, "Status Indicates NO TQ26RM BITSYNC PRESENT");
+    EXPECT_TRUE(bench.Logged("...Done Checking for old/new decom type card for bitsync..."))
+        << "the newer-card test still runs";
+  }
+  {
+    tq27bitsyncclass b;
+    AnsiString error;
+    EXPECT_FALSE(b.OpenBitsync(0, nullptr, &error));
+    EXPECT_EQ(error, "Invalid card driver");
+    EXPECT_EQ(b.ReadBitsyncReg(15), 255);
+  }
+}
+
+TEST(BitsyncOpen, StuckPeIsClearedExactly32TimesAndTheCommandRegisterRestored) {
+  Tq27ModelOptions stuck;
+  stuck.stuckPe = true;
+  ModelBench bench(stuck);
+  OpenedBitsync open(bench);
+  int lowWrites = 0;
+  for (const auto& w : Writes(bench))
+    if (w.reg == 15 && w.value == 0x00) ++lowWrites;
+  EXPECT_EQ(lowWrites, 32);
+  EXPECT_EQ(bench.model.acknowledges, 32);
+  EXPECT_EQ(bench.CountLogged("pebit is set at init bitsync"), 32);
+  const auto writes = Writes(bench);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back().reg, 14u) << "the saved command byte goes back last";
+}
+
+TEST(BitsyncStrobe, CommandIsWrittenThenPulsedLowHigh) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  bench.model.trace.clear();
+  ASSERT_TRUE(open.b.StrobeBitsyncCommand(0x5A));
+  const auto writes = Writes(bench);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[0].reg, 14u);
+  EXPECT_EQ(writes[0].value, 0x5A);
+  EXPECT_EQ(writes[1].reg, 15u);
+  EXPECT_EQ(writes[1].value & 0x04, 0);
+  EXPECT_EQ(writes[2].reg, 15u);
+  EXPECT_EQ(writes[2].value & 0x04, 0x04);
+  EXPECT_EQ(bench.model.trace.front().kind, 'R') << "busy is tested before the write";
+  EXPECT_EQ(bench.model.commands, 1);
+
+  bench.model.trace.clear();
+  bench.ClearLog();
+  open.b.valid = false;
+  EXPECT_FALSE(open.b.StrobeBitsyncCommand(0x5A));
+  EXPECT_TRUE(bench.model.trace.empty());
+  EXPECT_TRUE(CollectedLogLines().empty());
+}
+
+TEST(BitsyncStrobe, PulseWhileAReplyWaitsIsAnAcknowledge) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  ASSERT_TRUE(open.b.StrobeBitsyncCommand(0xE0));
+  ASSERT_TRUE(open.b.StrobeBitsyncCommand(0x0A));
+  ASSERT_TRUE(open.b.TestPeBit());
+  const Bytes reply = bench.model.ReplyFor(0xE0);
+  for (uint8_t expected : reply) EXPECT_EQ(open.b.ReadBitsyncDataByte(), expected);
+  EXPECT_EQ(bench.model.acknowledges, static_cast<int>(reply.size()));
+  bench.model.trace.clear();
+  EXPECT_EQ(open.b.ReadBitsyncDataByte(), 0) << "no data offered";
+  EXPECT_TRUE(Writes(bench).empty());
+}
+
+TEST(BitsyncInputSource, SourceFieldsOnNewerAndOlderCards) {
+  for (bool older : {false, true}) {
+    Tq27ModelOptions options;
+    options.olderCard = older;
+    ModelBench bench(options);
+    OpenedBitsync open(bench);
+    for (int source = -1; source <= 13; ++source) {
+      Tq27BitsyncSetup s{};
+      s.InputSource = source;
+      ASSERT_TRUE(open.b.SetBitsyncInputSource(&s));
+      int expected = source >= 1 && source <= 11 ? source : 0;
+      if (older && source > 3) expected = 3;
+      EXPECT_EQ(bench.model.inputSource, expected) << "source " << source << " older " << older;
+      EXPECT_EQ(open.b.writeShadow[15] & 0x0C, 0x0C);
+    }
+  }
+  Tq27ModelOptions stuck;
+  stuck.stuckBusy = true;
+  ModelBench bench(stuck);
+  tq27bitsyncclass b;
+  b.valid = true;
+  b.cardHandle = bench.Handle();
+  Tq27BitsyncSetup s{};
+  EXPECT_FALSE(b.SetBitsyncInputSource(&s));
+}
+
+TEST(BitsyncSend, CompleteSetupReachesTheCardByteForByte) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  const Tq27BitsyncSetup s = RateSetup(2500000);
+  ASSERT_TRUE(open.b.SendCompleteBitsyncSetup(&s, true));
+  ASSERT_FALSE(bench.model.streams.empty());
+  EXPECT_EQ(bench.model.streams.back(), Bytes(open.b.commandAry, open.b.commandAry + open.b.commandCount));
+  EXPECT_EQ(bench.model.inputSource, 2);
+  EXPECT_EQ(bench.model.programmed.loopBandwidth, 0x8F);
+  EXPECT_TRUE(bench.model.programmed.quickReact);
+  EXPECT_FALSE(open.b.inUse);
+}
+
+TEST(BitsyncSend, RatesAndCodesTheCardCannotTakeAreRefusedBeforeAnythingIsSent) {
+  struct Case {
+    int32_t rate, input, output;
+  } cases[] = {
+      {160000000, 0, 0}, {-1, 0, 0}, {static_cast<int32_t>(0x80000000u), 0, 0},
+      {1000000, 32, 0},  {1000000, -1, 0}, {1000000, 0, 19},
+  };
+  for (const Case& c : cases) {
+    ModelBench bench;
+    OpenedBitsync open(bench);
+    bench.model.trace.clear();
+    Tq27BitsyncSetup s = RateSetup(c.rate);
+    s.InputCode = c.input;
+    s.OutputCode = c.output;
+    AnsiString error;
+    EXPECT_FALSE(open.b.SendCompleteBitsyncSetup(&s, false, &error)) << c.rate;
+    EXPECT_TRUE(Writes(bench).empty());
+    EXPECT_NE(error.Pos("out of range"), 0) << error.c_str();
+    EXPECT_TRUE(open.b.valid) << "a refused set-up does not condemn the bit synchronizer";
+  }
+}
+
+TEST(BitsyncSend, OwnerStillBusyReportsFailureAndSendsNothing) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  bench.model.trace.clear();
+  open.b.inUse = true;
+  const Tq27BitsyncSetup s = RateSetup(1000000);
+  EXPECT_FALSE(open.b.SendCompleteBitsyncSetup(&s, false));
+  EXPECT_FALSE(open.b.SendBitsyncSetupQuickReactMode(true));
+  EXPECT_TRUE(bench.model.trace.empty());
+  EXPECT_GE(bench.sleptMs, 2 * 60 * 5u);
+}
+
+TEST(BitsyncSend, InputSourceRefusedMarksTheBitsyncInvalid) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  bench.model.options.stuckBusy = true;
+  const Tq27BitsyncSetup s = RateSetup(1000000);
+  EXPECT_FALSE(open.b.SendCompleteBitsyncSetup(&s, false));
+  EXPECT_TRUE(bench.Logged("Bitsync for card 1 Invalid bitsync source command."));
+  EXPECT_TRUE(bench.Logged("Bitsync for card 1 No communication with the bitsync, setting the bitsync invalid"));
+  EXPECT_FALSE(open.b.valid);
+  EXPECT_FALSE(open.b.inUse);
+}
+
+TEST(BitsyncRetry, ByteNotTakenIsResentThenTheBitsyncIsGivenUp) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  ASSERT_TRUE(open.Configure());
+  bench.model.options.stuckBusy = true;
+  bench.ClearLog();
+  uint8_t reply[3] = {};
+  EXPECT_FALSE(open.b.RequestSpecialStatus(0xE0, 3, reply));
+  EXPECT_EQ(bench.CountLogged("Bitsync for card 1 Invalid bitsync strobe command..resending"), 5);
+  EXPECT_EQ(bench.CountLogged("Bitsync for card 1 StrobeBitsyncCommand Failed"), 5);
+  EXPECT_TRUE(bench.Logged("Bitsync for card 1 Invalid bitsync strobe command..NO MORE RESENDS"));
+  EXPECT_TRUE(bench.Logged("No communication with the bitsync, setting the bitsync invalid"));
+  EXPECT_FALSE(open.b.valid);
+  EXPECT_FALSE(open.b.inUse);
+  // Nothing sets it valid again: later calls fail at once.
+  bench.model.options.stuckBusy = false;
+  EXPECT_FALSE(open.b.RequestSpecialStatus(0xE0, 3, reply));
+  EXPECT_TRUE(bench.Logged("RequestSpecialStatus Special Status card invalid"));
+}
+
+}  // namespace
