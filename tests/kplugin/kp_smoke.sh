@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Loads each plug-in driver in Wine as a kernel service, runs the smoke
+# program against its device, then stops and deletes the service.
+#   kp_smoke.sh BIN_FOLDER
+# Needs the Wine environment of tools/wine-env.sh (WINEPREFIX, a warm server).
+set -uo pipefail
+bin=${1:?usage: kp_smoke.sh BIN_FOLDER}
+: "${WINEPREFIX:?source tools/wine-env.sh and run tq_wine_start first}"
+wine=${TQ_WINE:-/usr/lib/wine/wine64}
+drivers="$WINEPREFIX/drive_c/windows/system32/drivers"
+step_timeout=60
+failed=0
+
+sc() { timeout "$step_timeout" "$wine" sc "$@" </dev/null 2>&1; }
+
+# Stops and deletes the service, whatever state an earlier run left it in.
+remove_service() {
+  sc stop "$1" >/dev/null || true
+  sc delete "$1" >/dev/null || true
+}
+
+current=""
+trap '[ -n "$current" ] && remove_service "$current"' EXIT
+
+for spec in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
+  name=${spec%%:*}
+  version=${spec##*:}
+  echo "== $name"
+  if [ ! -f "$bin/$name.sys" ]; then
+    echo "missing $bin/$name.sys"; failed=1; continue
+  fi
+  remove_service "$name"
+  current=$name
+  cp "$bin/$name.sys" "$drivers/$name.sys" || { failed=1; continue; }
+  if ! sc create "$name" type= kernel start= demand "binPath=" "C:\\windows\\system32\\drivers\\$name.sys"; then
+    echo "sc create $name failed"; failed=1; remove_service "$name"; continue
+  fi
+  out=$(sc start "$name")
+  echo "$out"
+  if ! grep -q "RUNNING" <<<"$out"; then
+    echo "sc start $name did not reach RUNNING"; failed=1; remove_service "$name"; continue
+  fi
+  if ! timeout 120 "$wine" "$bin/kplugin_smoke.exe" "--device=$name" "--version=$version" </dev/null; then
+    echo "smoke program failed for $name"; failed=1
+  fi
+  out=$(sc stop "$name")
+  grep -q "STOPPED" <<<"$out" || { echo "$out"; echo "sc stop $name did not stop it"; failed=1; }
+  sc delete "$name" >/dev/null || { echo "sc delete $name failed"; failed=1; }
+  current=""
+  rm -f "$drivers/$name.sys"
+done
+exit $failed
