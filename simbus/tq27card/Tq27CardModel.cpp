@@ -57,8 +57,8 @@ Tq27CardModel::Tq27CardModel(const Tq27ModelOptions& o, const SimIrigOptions& ir
 std::vector<uint8_t> Tq27CardModel::ReplyFor(uint8_t command) const {
   switch (command) {
     case 0xE0: return Framed(command, {options.operationalStatus});
-    case 0xE2: return Framed(command, {0x40, 0x42, 0x0F, 0x00});  // 1000000 bits
-    case 0xE3: return Framed(command, {0x0C, 0x00, 0x00});        // 12 errors
+    case 0xE2: return Framed(command, std::vector<uint8_t>(bitCountBytes, bitCountBytes + 4));
+    case 0xE3: return Framed(command, std::vector<uint8_t>(errorCountBytes, errorCountBytes + 3));
     case 0xE4: return Framed(command, {0x01, 0x00, 0x01});
     case 0xE5: {
       std::vector<uint8_t> data = Text("  12.50");

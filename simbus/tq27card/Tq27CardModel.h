@@ -56,6 +56,8 @@ class Tq27CardModel : public SimCardModel {
   Tq27ModelOptions options;
   SimIrigSection irig;
   Tq27Programmed programmed;
+  uint8_t bitCountBytes[4] = {0x40, 0x42, 0x0F, 0x00};  // 1000000, low byte first
+  uint8_t errorCountBytes[3] = {0x0C, 0x00, 0x00};      // 12
   std::vector<std::vector<uint8_t>> streams;  // every complete command stream taken
   std::vector<Tq27RegisterAccess> trace;      // bit synchronizer registers 14 and 15 only
   uint8_t cardNumber = 0;
