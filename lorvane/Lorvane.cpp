@@ -1,0 +1,19 @@
+// The log viewer: shows, reloads and erases one log file.
+#include <windows.h>
+
+#include <exception>
+
+#include "Forms.h"
+#include "LorvaneMainForm.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    Application->Initialize();
+    TLorvaneMainForm* form = CreateForm<TLorvaneMainForm>(AnsiString(GetCommandLineA()));
+    Application->Run(form);
+    delete form;
+  } catch (...) {
+    HandleCurrentException();
+  }
+  return 0;
+}

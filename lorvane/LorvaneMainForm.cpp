@@ -1,0 +1,116 @@
+#include "LorvaneMainForm.h"
+
+#include <windows.h>
+
+#include <exception>
+
+#include "FileHelpers.h"
+#include "LogFrontEnds.h"
+#include "LogStart.h"
+#include "LorvaneFiles.h"
+#include "Prompts.h"
+#include "Speaker.h"
+#include "TimeOfYear.h"
+
+TLorvaneMainForm* LorvaneMainForm = nullptr;
+
+namespace {
+TMenuItem* AddBarItem(TMainMenu& menu, const char* name, const char* caption, const TNotifyEvent& click) {
+  auto* item = new TMenuItem(&menu);
+  item->SetName(name);
+  item->SetCaption(caption);
+  item->OnClick = click;
+  menu.Items()->Add(item);
+  return item;
+}
+}  // namespace
+
+TLorvaneMainForm::TLorvaneMainForm(const AnsiString& commandLine)
+    : TForm(FormSpec().Size(427, 510).Position(poDefault)), commandLine_(commandLine) {
+  Memo = new TMemo(this, Spec().Name("Memo").Align(alClient), ssBoth);
+  Load1 = AddBarItem(MainMenu1, "Load1", "&Load", [this](TObject* s) { Load1Click(s); });
+  ReLoad1 = AddBarItem(MainMenu1, "ReLoad1", "&Re Load", [this](TObject* s) { ReLoad1Click(s); });
+  EraseMain1 = AddBarItem(MainMenu1, "EraseMain1", "&Erase (Main)", [this](TObject* s) { EraseMain1Click(s); });
+  SetMenu(&MainMenu1);
+  LorvaneMainForm = this;
+}
+
+TLorvaneMainForm::~TLorvaneMainForm() {
+  SetMenu(nullptr);
+  if (LorvaneMainForm == this) LorvaneMainForm = nullptr;
+}
+
+void TLorvaneMainForm::StartUp() {
+  StartErrorLog(false, "9.0", "Lorvano", "", "Lorvano");
+  std::set_terminate(AbnormalTerminationHandler);
+  SetHintTiming(4, 200);
+  Memo->Clear();
+  mainLogPath_ = MainLogPathFromCommandLine(commandLine_);
+  defaultFolder_ = FolderPart(mainLogPath_);
+  defaultExtension_ = ExtensionPart(mainLogPath_);
+  if (!defaultExtension_.IsEmpty()) defaultExtension_.Delete(1, 1);
+  if (defaultFolder_.IsEmpty()) defaultFolder_ = StartDirectory;
+  if (defaultExtension_.IsEmpty()) defaultExtension_ = "Log";
+  currentFile_ = mainLogPath_;
+  ReLoad1Click(this);
+  ShowCaption();
+}
+
+void TLorvaneMainForm::ShowCaption() { SetCaption("VIEW LOG FILE : " + GetFileBaseName(currentFile_)); }
+
+void TLorvaneMainForm::MakeOpenFilter(AnsiString& folder, AnsiString& extension, AnsiString& filter) const {
+  folder = defaultFolder_;
+  extension = defaultExtension_;
+  filter = OpenFilterFor(extension);
+}
+
+void TLorvaneMainForm::Load1Click(TObject*) {
+  ChangeDriveAndDir(StartDirectory);
+  AnsiString folder, extension, filter;
+  MakeOpenFilter(folder, extension, filter);
+  OpenDialog.FileName = GetFileBaseName(currentFile_);
+  OpenDialog.InitialDir = folder;
+  OpenDialog.DefaultExt = extension;
+  OpenDialog.Filter = filter;
+  if (!OpenDialog.Execute()) return;
+  currentFile_ = OpenDialog.FileName;
+  ShowCaption();
+  ReLoad1Click(this);
+}
+
+void TLorvaneMainForm::ReLoad1Click(TObject*) {
+  ChangeDriveAndDir(StartDirectory);
+  if (currentFile_.IsEmpty() || !DoesFileExist(currentFile_.c_str())) return;
+  // Read before clearing: a file that vanished or is locked leaves the memo.
+  AnsiString text;
+  if (!ReadSharedFile(currentFile_, text)) return;
+  Memo->SetText(text);
+}
+
+void TLorvaneMainForm::EraseMain1Click(TObject*) {
+  ChangeDriveAndDir(StartDirectory);
+  if (mainLogPath_.IsEmpty() || !DoesFileExist(mainLogPath_.c_str())) return;
+  currentFile_ = mainLogPath_;
+  if (!ReplaceFileContent(mainLogPath_, ErasedLogLine(GetYearTimeSeconds()))) return;
+  ReLoad1Click(this);
+  ShowCaption();
+}
+
+void TLorvaneMainForm::CloseDown() {
+  if (closedDown_) return;
+  closedDown_ = true;
+  ShuttingDown = 1;
+  EndErrorLog(false);
+}
+
+void TLorvaneMainForm::OnCloseQuery(bool& canClose) {
+  CloseDown();
+  canClose = true;
+}
+
+void AbnormalTerminationHandler() {
+  SpeakerDoubleBuzz();
+  WriteErrorLog("Abnormal Program Termination", 5000);
+  if (LorvaneMainForm) LorvaneMainForm->CloseDown();
+  TerminateProcess(GetCurrentProcess(), 3);
+}
