@@ -155,9 +155,11 @@ class IrigGate {
   HANDLE held_ = nullptr;
 };
 
-// The card's channel-0 object when the card index and the channel pass the
-// checks of the bit synchronizer exports; channel -1 asks for no channel.
-tq31bitsyncclass* BitsyncFor(const char* exportName, int card, int channel) {
+constexpr bool kNoChannelArgument = false;
+
+// The card's channel-0 object when the card index and, for the exports that
+// take one, the channel pass the checks of the bit synchronizer exports.
+tq31bitsyncclass* BitsyncFor(const char* exportName, int card, int channel, bool hasChannel = true) {
   const Tq31LibraryState& lib = Tq31Library;
   if (card < 0 || card >= lib.cardCount) {
     LogWithLocation(__FILE__, __LINE__, exportName, "Not enough cards for this call", card);
@@ -165,7 +167,7 @@ tq31bitsyncclass* BitsyncFor(const char* exportName, int card, int channel) {
   }
   const tq31cardclass* object = lib.cards[card];
   if (!object) return nullptr;
-  if (channel != -1 && (channel < 0 || channel > 1 || !object->channels[channel])) return nullptr;
+  if (hasChannel && (channel < 0 || channel > 1 || !object->channels[channel])) return nullptr;
   return object->channels[0];
 }
 
@@ -280,14 +282,14 @@ bool TQ31_API ReadTq31ExtendedStatus(int card, int channel, Tq31ExtendedStatus* 
 
 bool TQ31_API ReadTq31GpioStatus(int card, Tq31GpioSetup* out) {
   return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31GpioStatus", card, -1);
+    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31GpioStatus", card, 0, kNoChannelArgument);
     return bitsync && out && bitsync->ReadTq31GpioStatus(out);
   });
 }
 
 bool TQ31_API SetTq31GpioSetup(int card, const Tq31GpioSetup* setup) {
   return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("SetTq31GpioSetup", card, -1);
+    tq31bitsyncclass* bitsync = BitsyncFor("SetTq31GpioSetup", card, 0, kNoChannelArgument);
     return bitsync && setup && bitsync->SetTq31GpioSetup(setup);
   });
 }
