@@ -21,6 +21,7 @@ remove_service() {
 
 current=""
 trap '[ -n "$current" ] && remove_service "$current"' EXIT
+trap 'exit 1' TERM INT  # so that a killed run still removes its service
 
 for spec in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
   name=${spec%%:*}
