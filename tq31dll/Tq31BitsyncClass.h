@@ -90,6 +90,8 @@ class tq31bitsyncclass {
 
  private:
   bool DrainTq31Fifo();
+  bool ByteWaiting();
+  bool ReadNextTq31Byte(uint8_t* out);
   bool FinishBrokenFrame();
   bool RunOperation(const char* method, uint16_t opcode, const uint8_t* request, int requestLength,
                     uint8_t* reply, int replyLength);

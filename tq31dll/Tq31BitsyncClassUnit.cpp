@@ -92,10 +92,26 @@ bool tq31bitsyncclass::FlushTq31Fifo() {
 bool tq31bitsyncclass::DrainTq31Fifo() {
   if (!cardHandle) return true;
   for (int i = 0; i < kDrainReads; ++i) {
-    if (!(ReadTq31Reg(kTq31FifoStatusReg) & kTq31ByteWaiting)) return true;
+    if (!ByteWaiting()) return true;
     ReadTq31Reg(kTq31FifoDataReg);
   }
   return false;
+}
+
+// A look at the FIFO status without the pacing sleep: only the data reads
+// and writes need it.
+bool tq31bitsyncclass::ByteWaiting() {
+  return cardHandle && (CardPort().readByte(cardHandle, kPlxCardSpace, kTq31FifoStatusReg) & kTq31ByteWaiting);
+}
+
+// The next byte of a reply that is already arriving: read at once when it
+// waits, as the bytes of a reply follow each other, else polled for.
+bool tq31bitsyncclass::ReadNextTq31Byte(uint8_t* out) {
+  if (ByteWaiting()) {
+    *out = ReadTq31Reg(kTq31FifoDataReg);
+    return true;
+  }
+  return ReadTq31Byte(out);
 }
 
 // Sends the rest of a frame that stopped half way, so that the daughter card's
@@ -163,7 +179,10 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
   } else {
     // Each byte under its own poll limit: a missing reply is a failure, not
     // whatever the data register happens to show.
-    while (received < expected && ReadTq31Byte(&receiveBuffer[received])) ++received;
+    if (expected > 0 && ReadTq31Byte(&receiveBuffer[0])) {
+      received = 1;
+      while (received < expected && ReadNextTq31Byte(&receiveBuffer[received])) ++received;
+    }
     if (received < expected)
       LogAt(__LINE__, kFunction,
             "Short reply to opcode " + Hex(opcode, 4) + ": " + FloatToFixedText(4, 0, received) + " of " +
