@@ -15,8 +15,9 @@ uint32_t StrayAddress(const SimDevice& device, int index) {
   return kStrayMemoryBase + (static_cast<uint32_t>(device.number - 1) * 8 + static_cast<uint32_t>(index)) * kStrayWindow;
 }
 
-uint32_t InterruptHandleFor(const SimDevice& device, int which) {
-  return 0x1000u + static_cast<uint32_t>(device.number) * 0x10u + static_cast<uint32_t>(which);
+uint32_t InterruptHandleFor(const SimDevice* device, int which) {
+  uint32_t number = device ? static_cast<uint32_t>(device->number) : 0u;
+  return 0x1000u + number * 0x10u + static_cast<uint32_t>(which);
 }
 
 // Memory range data for a resource item's address: a BAR's or a stray one.
@@ -131,22 +132,26 @@ uint32_t SimBus::Register(void* record) {
   request->cardHandle = 0;
   CardDescription& card = request->card;
   uint32_t count = card.itemCount > static_cast<uint32_t>(kMaxResourceItems) ? kMaxResourceItems : card.itemCount;
-  // The card is the one whose range the first memory or I/O item names.
+  // The card is the one whose range the first memory or I/O item names; a
+  // card without ranges registers as it is.
   SimDevice* owner = nullptr;
+  bool hasRange = false;
   for (uint32_t i = 0; i < count && !owner; ++i) {
     const ResourceItem& item = card.items[i];
     if (item.type == kItemMemory) {
+      hasRange = true;
       for (auto& candidate : devices_) {
         if (MemoryFor(*candidate, item.memory.physicalAddress)) owner = candidate.get();
       }
     } else if (item.type == kItemIo) {
+      hasRange = true;
       int bar = 0;
       FindRange(item.io.portAddress, 1, true, &owner, &bar);
     }
   }
-  if (!owner) return kStatusRefused;
-  if (owner->failRegister) return kStatusRefused;
-  if (owner->locked) return 0;
+  if (hasRange && !owner) return kStatusRefused;
+  if (owner && owner->failRegister) return kStatusRefused;
+  if (owner && owner->locked) return 0;
   int interrupt = 0;
   for (uint32_t i = 0; i < count; ++i) {
     ResourceItem& item = card.items[i];
@@ -154,7 +159,7 @@ uint32_t SimBus::Register(void* record) {
       uint8_t* memory = MemoryFor(*owner, item.memory.physicalAddress);
       item.memory.userDirectAddress = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(memory));
     } else if (item.type == kItemInterrupt) {
-      item.interrupt.interruptHandle = InterruptHandleFor(*owner, interrupt++);
+      item.interrupt.interruptHandle = InterruptHandleFor(owner, interrupt++);
     }
   }
   uint32_t handle = nextCardHandle_++;

@@ -127,6 +127,17 @@ TEST(SimulatedCard, OtherDeviceWithTheKeysItIsGiven) {
   P9080_Close(&handle);
 }
 
+TEST(SimulatedCard, DeviceWithoutRangesRegistersAndOpens) {
+  SimBusFile bus(SimBusFile::Text({"Kind=Other\nVendorId=0x1234\nDeviceId=0x0002", "Kind=Other\nVendorId=0x1234\nDeviceId=0x0003\nInterrupt=7"}));
+  for (uint32_t deviceId : {0x0002u, 0x0003u}) {
+    PlxCardHandle* handle = OpenFirst(deviceId, 0, 0x1234);
+    ASSERT_NE(nullptr, handle) << deviceId << " " << PlxLastErrorText;
+    EXPECT_NE(0u, handle->registration.cardHandle);
+    EXPECT_EQ(deviceId == 3 ? 1u : 0u, handle->registration.card.itemCount);
+    P9080_Close(&handle);
+  }
+}
+
 // ---- Memory and I/O ranges, journal ------------------------------------------
 
 TEST(SimulatedCard, MemoryRangesArePlainMemoryAndIoReachesTheJournal) {
