@@ -42,17 +42,15 @@ Tq31LibraryFixture::Tq31LibraryFixture(const std::string& name, const std::vecto
   DeleteFileA(JournalPath().c_str());
   DeleteFileA((folder_ + "\\SYSTEM\\ERLOGS\\TQ31DLL.Log").c_str());
 
-  const std::string busFile = folder_ + "\\bus.ini";
-  std::ofstream bus(busFile, std::ios::trunc);
-  bus << "[SimulatedBus]\r\nDevices=" << devices.size() << "\r\n";
+  std::vector<std::string> sections;
   for (size_t i = 0; i < devices.size(); ++i) {
-    bus << "\r\n[Device" << i + 1 << "]\r\n";
-    for (const std::string& line : devices[i]) bus << line << "\r\n";
+    std::string body;
+    for (const std::string& line : devices[i]) body += line + "\n";
     // Only the first card keeps a frame journal: one card's frames, in order.
-    if (i == 0) bus << "FrameJournal=" << JournalPath() << "\r\n";
+    if (i == 0) body += "FrameJournal=" + JournalPath() + "\n";
+    sections.push_back(body);
   }
-  bus.close();
-  SetEnvironmentVariableA("TQ_SIMULATED_BUS", busFile.c_str());
+  bus_ = std::make_unique<SimBusFile>(SimBusFile::Text(sections));
 
   char previous[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, previous);
@@ -63,7 +61,6 @@ Tq31LibraryFixture::Tq31LibraryFixture(const std::string& name, const std::vecto
 Tq31LibraryFixture::~Tq31LibraryFixture() {
   Unload();
   SetCurrentDirectoryA(previousFolder_.c_str());
-  SetEnvironmentVariableA("TQ_SIMULATED_BUS", nullptr);
 }
 
 bool Tq31LibraryFixture::Load() {

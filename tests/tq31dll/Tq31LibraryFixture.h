@@ -4,8 +4,11 @@
 // binds the 13 exports by name.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "SimBusFixture.h"
 
 #include "Tq31Api.h"
 
@@ -30,8 +33,8 @@ using Tq31BusDevice = std::vector<std::string>;
 
 class Tq31LibraryFixture {
  public:
-  // Writes the bus file, points TQ_SIMULATED_BUS at it and moves into a
-  // working folder named after the test.
+  // Writes the bus file (pointed at by TQ_SIMULATED_BUS while the fixture
+  // lives) and moves into a working folder named after the test.
   Tq31LibraryFixture(const std::string& name, const std::vector<Tq31BusDevice>& devices);
   ~Tq31LibraryFixture();
   Tq31LibraryFixture(const Tq31LibraryFixture&) = delete;
@@ -53,6 +56,7 @@ class Tq31LibraryFixture {
  private:
   std::string folder_;
   std::string previousFolder_;
+  std::unique_ptr<SimBusFile> bus_;
   HMODULE module_ = nullptr;
 };
 

@@ -293,4 +293,35 @@ TEST(Tq31Library, ChannelFlagsOfEachKindOfCard) {
   EXPECT_EQ(Tq31LibraryFixture::Count(log, "timeout  "), 3);
 }
 
+// "38as31.txt" counts TQ38 cards in place of TQ31 cards; "debugtq26.dbg" logs
+// every register write of the daughter card.
+TEST(Tq31Library, MarkerFilesInTheWorkingFolder) {
+  Tq31LibraryFixture lib("markers", {Tq31Card(4, {"SubsystemId=0x0380B00B"}), Tq31Card(5)});
+  for (const char* marker : {"38as31.txt", "debugtq26.dbg"}) {
+    HANDLE file = CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  const bool loaded = lib.Load();
+  Opened o;
+  if (loaded) o = OpenApi(lib);
+  lib.Unload();
+  DeleteFileA("38as31.txt");
+  DeleteFileA("debugtq26.dbg");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(o.count, 1);  // the TQ38 stand-in only
+  EXPECT_EQ(o.channel0[0], 1);
+
+  const std::string log = lib.LogText();
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "HAVE FAKE 31 USING AN TQ38..REMOVE THE FILE 38AS31.TXT FOR SHIPPING"), 1);
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, std::string(67, '=') + "\r\n"), 4);
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "Sub Vendor ID 0380B00B"), 2);
+  // Probe and bring-up each set the baud rate and the port once.
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "      Bitsync Register Write ---  Reg : 0x23 , Data : 0xFE"), 2);
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "      Bitsync Register Write ---  Reg : 0x2D , Data : 0x02"), 2);
+  // Every FIFO byte of the ping (6) and the six feature queries (12 each).
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "      Bitsync Register Write ---  Reg : 0x21 , Data : "), 78);
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "000005  "), 82);
+}
+
 }  // namespace
