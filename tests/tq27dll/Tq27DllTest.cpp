@@ -370,6 +370,35 @@ TEST(Tq27Dll, OperatorProgramSequenceEndToEnd) {
   EXPECT_NE(log.find("DLL END"), std::string::npos) << log.substr(log.size() > 400 ? log.size() - 400 : 0);
 }
 
+TEST(Tq27Dll, LoadDoesNotTouchACardWhoseLockAnotherHolds) {
+  Tq27LibraryFixture lib("lockatload", {Tq27Card(6)});
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "TQ27_CARD_0_IO_MUTEX");
+    WaitForSingleObject(mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, 60000);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  ASSERT_EQ(WaitForSingleObject(taken, 5000), WAIT_OBJECT_0);
+  ASSERT_TRUE(lib.Load());
+  SetEvent(release);
+  holder.join();
+  int32_t opened[8];
+  EXPECT_EQ(OpenLibrary(lib.api, opened), 1) << "the card still counts";
+  EXPECT_EQ(opened[0], 0) << "but was not opened while another held its lock";
+  int32_t status = 0;
+  EXPECT_EQ(lib.api.GetIrigStatus(0, &status), 4);
+  lib.Unload();
+  const std::string log = lib.LogText();
+  EXPECT_NE(log.find("Tq26 Mutex is locked."), std::string::npos);
+  EXPECT_EQ(log.find("Signature for TQ27 card"), std::string::npos);
+  CloseHandle(taken);
+  CloseHandle(release);
+}
+
 TEST(Tq27Dll, NoCardsOnTheBus) {
   Tq27LibraryFixture lib("nocards", {{"Kind=Other", "VendorId=0x8086", "DeviceId=0x1237"}});
   ASSERT_TRUE(lib.Load());
