@@ -14,6 +14,7 @@ bormulttimerclass::bormulttimerclass(bool createSuspended) : TThread(createSuspe
 bormulttimerclass::~bormulttimerclass() {
   Terminate();
   Sleep(1);
+  WaitFor();
   timeEndPeriod(1);
 }
 

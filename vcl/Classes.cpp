@@ -73,7 +73,8 @@ TThread::~TThread() {
 unsigned __stdcall TThread::ThreadEntry(void* self) {
   TThread* thread = static_cast<TThread*>(self);
   try {
-    thread->Execute();
+    // A thread ended before it ever ran (destroyed while suspended) skips Execute.
+    if (!thread->Terminated()) thread->Execute();
   } catch (...) {
     // Nothing may cross the thread entry; the thread simply ends.
   }

@@ -4,7 +4,10 @@
 //
 // C++ runs an override of Execute only once the derived constructor has
 // finished, so a derived class calls AfterConstruction() as the last step of
-// its constructor; that starts the thread unless it was made suspended.
+// its constructor; that starts the thread unless it was made suspended. For
+// the same reason a derived class whose thread may still run stops it in its
+// own destructor (Terminate(); WaitFor();): once ~TThread runs, the override
+// is gone.
 #include <windows.h>
 
 #include <functional>
