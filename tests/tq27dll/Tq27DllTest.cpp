@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -397,6 +398,50 @@ TEST(Tq27Dll, LoadDoesNotTouchACardWhoseLockAnotherHolds) {
   EXPECT_EQ(log.find("Signature for TQ27 card"), std::string::npos);
   CloseHandle(taken);
   CloseHandle(release);
+}
+
+TEST(Tq27Dll, EightCardsAtMostNineEightyFirst) {
+  std::vector<Tq27BusDevice> devices;
+  for (int i = 0; i < 4; ++i) devices.push_back(Tq27Card(10 + i, {}, 9056));
+  for (int i = 0; i < 5; ++i) devices.push_back(Tq27Card(20 + i, {}, 9080));
+  Tq27LibraryFixture lib("eightcards", devices);
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  EXPECT_EQ(OpenLibrary(lib.api, opened), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(opened[i], 1) << "card " << i;
+  int32_t status = 0;
+  EXPECT_EQ(lib.api.GetIrigStatus(7, &status), 0);
+  EXPECT_EQ(lib.api.GetIrigStatus(8, &status), 3);
+  lib.Unload();
+  const std::string log = lib.LogText();
+  const size_t second = log.find("Device ID 9056");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(log.find("Device ID 9080"), std::string::npos);
+  EXPECT_LT(log.find("Device ID 9080"), second) << "9080 cards are counted first";
+  EXPECT_NE(log.find("Total cards of this type found is 3", second), std::string::npos)
+      << "the 9056 count is asked for the three places left";
+  EXPECT_EQ(Tq27LibraryFixture::Count(log, "Signature for TQ27 card"), 8);
+}
+
+TEST(Tq27Dll, Tq38StandsInWithTheMarkerFile) {
+  Tq27LibraryFixture lib("marker", {Tq27Card(6, {"SubsystemId=0x0380B00B"})});
+  {
+    FILE* marker = std::fopen("38as27.txt", "w");
+    ASSERT_NE(marker, nullptr);
+    std::fclose(marker);
+  }
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  EXPECT_EQ(OpenLibrary(lib.api, opened), 1);
+  lib.Unload();
+  std::remove("38as27.txt");
+  const std::string log = lib.LogText();
+  EXPECT_NE(log.find("HAVE FAKE 27 USING AN TQ38..REMOVE THE FILE 38AS27.TXT FOR SHIPPING"), std::string::npos);
+  EXPECT_EQ(Tq27LibraryFixture::Count(log, std::string(67, '=')), 4);
+
+  Tq27LibraryFixture plain("nomarker", {Tq27Card(6, {"SubsystemId=0x0380B00B"})});
+  ASSERT_TRUE(plain.Load());
+  EXPECT_EQ(OpenLibrary(plain.api, opened), 0) << "a TQ38 is no TQ27 without the marker";
 }
 
 TEST(Tq27Dll, NoCardsOnTheBus) {
