@@ -205,11 +205,11 @@ void Tq27CardModel::DecodeSetup(const std::vector<uint8_t>& s) {
     const uint8_t high = b >> 4, low = b & 0x0F;
     if (high == 0x9) {
       programmed.rateDigits[0] = low;
-    } else if (high >= 0x1 && high <= 0x7 && i >= 2 && i <= 10) {
+    } else if (high >= 0x1 && high <= 0x7) {  // only digit bytes have these high nibbles
       programmed.rateDigits[high] = low;
     } else if (high == 0x8) {
       programmed.loopBandwidth = b;
-    } else if (high == 0xA || (b >= 0xD0 && b <= 0xDD && !(i >= 1 && s[i - 1] == 0x07 && b == 0xDF))) {
+    } else if (high == 0xA || (b >= 0xD0 && b <= 0xDD)) {
       programmed.inputCode = b;
     } else if (high == 0xB || b == 0xDE || b == 0xDF) {
       programmed.outputCode = b;
