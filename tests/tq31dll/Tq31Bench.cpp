@@ -15,28 +15,36 @@
 
 namespace {
 
-constexpr double kRegisterMs = 2.0;
-constexpr double kPollMs = 3.0;                   // a status read and the 1 ms sleep of an empty poll
-constexpr double kByteSentMs = 2 * kRegisterMs;   // status read, data write
-constexpr double kByteTakenMs = 2 * kRegisterMs;  // status read, data read (timed mode)
-constexpr double kEmptyFlushMs = 40 * kPollMs;    // the read that finds the FIFO empty
+// The sleeps of an operation, counted by length: a floor is their sum.
+struct Sleeps {
+  int twoMs = 0;
+  int oneMs = 0;
+  Sleeps operator+(const Sleeps& o) const { return {twoMs + o.twoMs, oneMs + o.oneMs}; }
+  Sleeps operator*(int n) const { return {twoMs * n, oneMs * n}; }
+  double Ms(double two, double one) const { return twoMs * two + oneMs * one; }
+};
 
-double FrameMs(int dataBytes) { return (6 + dataBytes) * kByteSentMs; }
+const Sleeps kRegister = {1, 0};       // after every daughter-card register access
+const Sleeps kEmptyPoll = {1, 1};      // a status read and the 1 ms of a poll that finds nothing
+const Sleeps kByte = kRegister * 2;    // status read and data read or write
+const Sleeps kEmptyRead = kEmptyPoll * 40;  // the read that finds the FIFO empty
+
+Sleeps Frame(int dataBytes) { return kByte * (6 + dataBytes); }
 
 // Untimed exchange as the Parts pace it: the frame, one status poll that finds
 // the reply, then the reply bytes read back to back.
-double UntimedMs(int requestBytes, int replyBytes) {
-  return FrameMs(requestBytes) + kRegisterMs + (6 + replyBytes) * kRegisterMs;
+Sleeps Untimed(int requestBytes, int replyBytes) {
+  return Frame(requestBytes) + kRegister + kRegister * (6 + replyBytes);
 }
 
-double TimedMs(int requestBytes, int replyBytes) { return FrameMs(requestBytes) + (6 + replyBytes) * kByteTakenMs; }
+Sleeps Timed(int requestBytes, int replyBytes) { return Frame(requestBytes) + kByte * (6 + replyBytes); }
 
 // One card with a daughter card that answers at once.
-double CardLoadMs() {
-  const double eeproms = 1 + 1;
-  const double probe = 2 * kRegisterMs + kEmptyFlushMs + TimedMs(0, 0);
-  const double pingLeftover = 9 * kByteTakenMs + kEmptyFlushMs;
-  const double bringUp = 2 * kRegisterMs + pingLeftover + 6 * TimedMs(6, 4);
+Sleeps CardLoad() {
+  const Sleeps eeproms = {0, 2};
+  const Sleeps probe = kRegister * 2 + kEmptyRead + Timed(0, 0);
+  const Sleeps pingLeftover = kByte * 9 + kEmptyRead;
+  const Sleeps bringUp = kRegister * 2 + pingLeftover + Timed(6, 4) * 6;
   return eeproms + probe + bringUp;
 }
 
@@ -52,12 +60,27 @@ double NowMs() {
   return 1000.0 * count.QuadPart / frequency.QuadPart;
 }
 
-void Report(const char* what, double floorMs, const std::vector<double>& samples) {
+// What Sleep(ms) really takes here, on average.
+double MeasureSleepMs(DWORD ms) {
+  constexpr int kCalls = 200;
+  const double start = NowMs();
+  for (int i = 0; i < kCalls; ++i) Sleep(ms);
+  return (NowMs() - start) / kCalls;
+}
+
+double g_sleep2Ms = 2.0, g_sleep1Ms = 1.0;
+
+// Beside the floor of the nominal sleeps, the floor of the same sleeps as
+// this system's Sleep really takes them.
+void Report(const char* what, const Sleeps& sleeps, const std::vector<double>& samples) {
   const double median = Median(samples);
-  if (floorMs > 0)
-    std::printf("%-26s floor %8.1f ms   median %8.1f ms   ratio %5.2f\n", what, floorMs, median, median / floorMs);
+  const double nominal = sleeps.Ms(2.0, 1.0);
+  const double measured = sleeps.Ms(g_sleep2Ms, g_sleep1Ms);
+  if (nominal > 0)
+    std::printf("%-24s floor %7.1f ms  (with this Sleep %7.1f)  median %7.1f ms  ratio %4.2f  (%4.2f)\n", what,
+                nominal, measured, median, median / nominal, median / measured);
   else
-    std::printf("%-26s floor %8.1f ms   median %8.3f ms\n", what, floorMs, median);
+    std::printf("%-24s floor %7.1f ms                          median %7.3f ms\n", what, nominal, median);
 }
 
 }  // namespace
@@ -107,10 +130,13 @@ int main(int argc, char** argv) {
     lib.Unload();
   }
 
-  std::printf("TQ31DLL.dll against the simulated bus, two cards, %d rounds\n", rounds);
-  Report("library load (2 cards)", 2 * CardLoadMs(), loads);
-  Report("SetTq31Setup", UntimedMs(20, 0), setups);
-  Report("ReadTq31ExtendedStatus", UntimedMs(1, 13), extendeds);
-  Report("Tq31ApiGetIrigNowtime", 0.0, irigs);  // no sleep on this path
+  g_sleep2Ms = MeasureSleepMs(2);
+  g_sleep1Ms = MeasureSleepMs(1);
+  std::printf("TQ31DLL.dll against the simulated bus, two cards, %d rounds; Sleep(2) takes %.2f ms, Sleep(1) %.2f ms\n",
+              rounds, g_sleep2Ms, g_sleep1Ms);
+  Report("library load (2 cards)", CardLoad() * 2, loads);
+  Report("SetTq31Setup", Untimed(20, 0), setups);
+  Report("ReadTq31ExtendedStatus", Untimed(1, 13), extendeds);
+  Report("Tq31ApiGetIrigNowtime", Sleeps(), irigs);  // no sleep on this path
   return 0;
 }

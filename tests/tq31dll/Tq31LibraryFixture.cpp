@@ -50,7 +50,7 @@ Tq31LibraryFixture::Tq31LibraryFixture(const std::string& name, const std::vecto
     if (i == 0) body += "FrameJournal=" + JournalPath() + "\n";
     sections.push_back(body);
   }
-  bus_ = std::make_unique<SimBusFile>(SimBusFile::Text(sections));
+  bus_ = std::make_unique<SimBusFile>(SimBusFile::Text(sections, true));
 
   char previous[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, previous);
@@ -102,3 +102,5 @@ int Tq31LibraryFixture::Count(const std::string& text, const std::string& what) 
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
   return count;
 }
+
+std::vector<std::string> Tq31LibraryFixture::RegisterLines() const { return bus_->JournalLines(); }

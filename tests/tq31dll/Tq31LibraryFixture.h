@@ -49,6 +49,8 @@ class Tq31LibraryFixture {
   // The library's log (complete after Unload).
   std::string LogText() const;
   std::vector<std::string> JournalLines() const;
+  // The bus's register journal: "D<device> <R|W> S<space> <offset> <value>".
+  std::vector<std::string> RegisterLines() const;
   static int Count(const std::string& text, const std::string& what);
 
   Tq31Exports api = {};

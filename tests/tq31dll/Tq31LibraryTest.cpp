@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -107,6 +108,11 @@ TEST(Tq31Library, SetUpOneChannelEndToEnd) {
       "2006",
   };
   EXPECT_EQ(lib.JournalLines(), expected);
+
+  // Each card's number register holds its index + 1.
+  const std::vector<std::string> registers = lib.RegisterLines();
+  EXPECT_EQ(std::count(registers.begin(), registers.end(), "D1 W S3 0020 01"), 1);
+  EXPECT_EQ(std::count(registers.begin(), registers.end(), "D2 W S3 0020 02"), 1);
 
   const std::string log = lib.LogText();
   EXPECT_EQ(Tq31LibraryFixture::Count(log, "--------------------DLL START----------------------"), 1);

@@ -321,4 +321,44 @@ TEST(Tq31Protocol, TimedModeGivesUpAfterOneSecondAndKeepsWhatArrived) {
   for (uint8_t b : reply) EXPECT_EQ(b, 0);  // nothing arrived: zeros
 }
 
+// ---- The card model's other registers ------------------------------------------
+
+TEST(Tq31CardModel, ChannelEepromsAnswerAfterABusySpellOrStayBusy) {
+  const struct {
+    uint32_t command;
+    uint16_t base;
+  } channels[] = {{0x24, 0xA000}, {0x64, 0xB000}};
+  for (const auto& ch : channels) {
+    Tq31CardModel card{Tq31ModelOptions()};
+    card.WriteRegister(3, ch.command + 1, 0x23);  // address low
+    card.WriteRegister(3, ch.command, 0x41);      // read, address high 1
+    int busyReads = 0;
+    while (card.ReadRegister(3, ch.command) != 0 && busyReads < 100) ++busyReads;
+    EXPECT_GT(busyReads, 0);
+    EXPECT_LT(busyReads, 100);
+    const uint16_t word = uint16_t(card.ReadRegister(3, ch.command + 3) << 8 | card.ReadRegister(3, ch.command + 2));
+    EXPECT_EQ(word, ch.base + 0x123);
+
+    Tq31ModelOptions stuck;
+    stuck.eepromStuckBusy = true;
+    Tq31CardModel busy(stuck);
+    busy.WriteRegister(3, ch.command, 0x40);
+    for (int i = 0; i < 1000; ++i) ASSERT_NE(busy.ReadRegister(3, ch.command), 0);
+  }
+}
+
+TEST(Tq31CardModel, StatusNumberAndIrigRegisters) {
+  Tq31ModelOptions options;
+  Tq31CardModel card(options);
+  EXPECT_EQ(card.ReadRegister(3, 0x0F) & 0x10, 0);
+  card.WriteRegister(3, 0x20, 3);
+  EXPECT_EQ(card.ReadRegister(3, 0x20), 3);
+  card.WriteRegister(3, 24, 0x05);  // IRIG control: IRIG B with flywheel
+  EXPECT_EQ(card.irig.control, 0x05);
+
+  options.noDaughterCard = true;
+  Tq31CardModel bare(options);
+  EXPECT_EQ(bare.ReadRegister(3, 0x0F) & 0x10, 0x10);
+}
+
 }  // namespace
