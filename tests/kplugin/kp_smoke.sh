@@ -19,6 +19,29 @@ remove_service() {
   sc delete "$1" >/dev/null || true
 }
 
+# A new Wine prefix keeps settling its service database for some seconds
+# after the first start: a service just created may not be visible yet, or
+# vanish once, so creating and starting are tried a few times.
+install_service() {
+  local name=$1 attempt i out
+  for attempt in 1 2 3 4 5; do
+    sc create "$name" type= kernel start= demand \
+      "binPath=" "C:\\windows\\system32\\drivers\\$name.sys" >/dev/null
+    for i in $(seq 10); do
+      sc query "$name" | grep -q STATE && break
+      sleep 1
+    done
+    out=$(sc start "$name")
+    if grep -q RUNNING <<<"$out"; then
+      echo "$name running (attempt $attempt)"
+      return 0
+    fi
+    sleep 2
+  done
+  echo "$name did not start: ${out:-no answer from sc}"
+  return 1
+}
+
 current=""
 trap '[ -n "$current" ] && remove_service "$current"' EXIT
 trap 'exit 1' TERM INT  # so that a killed run still removes its service
@@ -33,13 +56,8 @@ for spec in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
   remove_service "$name"
   current=$name
   cp "$bin/$name.sys" "$drivers/$name.sys" || { failed=1; continue; }
-  if ! sc create "$name" type= kernel start= demand "binPath=" "C:\\windows\\system32\\drivers\\$name.sys"; then
-    echo "sc create $name failed"; failed=1; remove_service "$name"; continue
-  fi
-  out=$(sc start "$name")
-  echo "$out"
-  if ! grep -q "RUNNING" <<<"$out"; then
-    echo "sc start $name did not reach RUNNING"; failed=1; remove_service "$name"; continue
+  if ! install_service "$name"; then
+    failed=1; remove_service "$name"; current=""; continue
   fi
   if ! timeout 120 "$wine" "$bin/kplugin_smoke.exe" "--device=$name" "--version=$version" </dev/null; then
     echo "smoke program failed for $name"; failed=1
