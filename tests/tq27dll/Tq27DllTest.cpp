@@ -369,6 +369,27 @@ TEST(Tq27Dll, OperatorProgramSequenceEndToEnd) {
   EXPECT_NE(log.find("Quick React Mode Set"), std::string::npos);
   EXPECT_NE(log.find("LoadBitsyncSetup: BitRate out of range"), std::string::npos);
   EXPECT_NE(log.find("DLL END"), std::string::npos) << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+  EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "TQ27_CARD_0_IO_MUTEX"), nullptr) << "unload closed the card locks";
+}
+
+TEST(Tq27Dll, BusyBitsyncFailsTheSetupAndIsGivenUp) {
+  Tq27LibraryFixture lib("stuckbusy", {Tq27Card(6, {"StuckBusy=1"})});
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  ASSERT_EQ(OpenLibrary(lib.api, opened), 1);
+  int32_t status = -1;
+  ASSERT_EQ(lib.api.GetBitsyncStatus(0, &status), 0);
+  EXPECT_EQ(status, 4) << "busy bit set";
+  Tq27BitsyncSetup setup = {};
+  setup.BitRate = 1000000;
+  EXPECT_EQ(lib.api.LoadBitsyncSetup(0, &setup), 11);
+  EXPECT_EQ(lib.api.GetBitsyncStatus(0, &status), 10) << "the bitsync was given up";
+  EXPECT_EQ(status, 5);
+  lib.Unload();
+  const std::string log = lib.LogText();
+  EXPECT_NE(log.find("Bitsync for card 1 Invalid bitsync source command."), std::string::npos);
+  EXPECT_NE(log.find("002700  "), std::string::npos);
+  EXPECT_NE(log.find("LoadBitsyncSetup: TQ27ER_BITSYNCSETUP"), std::string::npos);
 }
 
 TEST(Tq27Dll, LoadDoesNotTouchACardWhoseLockAnotherHolds) {
