@@ -205,7 +205,8 @@ class MutexHolder {
 };
 
 TEST(Tq31Library, IrigGate) {
-  Tq31LibraryFixture lib("irig", TwoCards());
+  // Card 1's IRIG section never clears its busy bit: a seed cannot be loaded.
+  Tq31LibraryFixture lib("irig", {Tq31Card(4), Tq31Card(5, {"IrigStuckBusy=1"})});
   ASSERT_TRUE(lib.Load());
   int status = -5;
   double seconds = -5;
@@ -229,11 +230,13 @@ TEST(Tq31Library, IrigGate) {
   EXPECT_EQ(lib.api.Tq31ApiLoadIrigSetup(0, &setup), 0);
   EXPECT_EQ(lib.api.Tq31ApiGetIrigStatus(0, &status), 0);
   EXPECT_EQ(status, 1);  // external source, no error, busy or flywheel
-  EXPECT_EQ(lib.api.Tq31ApiGetIrigNowtime(1, &seconds), 0);
+  EXPECT_EQ(lib.api.Tq31ApiGetIrigNowtime(0, &seconds), 0);
   EXPECT_GE(seconds, 0.0);
   EXPECT_EQ(lib.api.Tq31ApiGetIrigStatus(0, nullptr), 4);
   EXPECT_EQ(lib.api.Tq31ApiGetIrigNowtime(0, nullptr), 5);
   EXPECT_EQ(lib.api.Tq31ApiLoadIrigSetup(0, nullptr), 6);
+  IrigSetupRecord internalClock = {};
+  EXPECT_EQ(lib.api.Tq31ApiLoadIrigSetup(1, &internalClock), 6);
 
   lib.api.Tq31ApiClose();
   EXPECT_EQ(lib.api.Tq31ApiGetIrigStatus(0, &status), 1);
@@ -258,6 +261,7 @@ TEST(Tq31Library, IrigGate) {
   lib.Unload();
 
   const std::string log = lib.LogText();
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "IRIG SET TIME FAIL\r\n"), 1);
   EXPECT_EQ(Tq31LibraryFixture::Count(log, "002700  "), 10);
   EXPECT_EQ(Tq31LibraryFixture::Count(log, "Tq26 Mutex is locked."), 10);  // the 12th failure is past the limit
 }
