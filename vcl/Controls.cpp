@@ -421,6 +421,18 @@ HWND TControl::HintWindow() { return parent_ ? parent_->HintWindow() : nullptr; 
 void TControl::SetHint(const AnsiString& hint) {
   if (hint == hint_) return;
   hint_ = hint;
+  // Bars change their hint on every refresh: update the tool in place.
+  if (hintRegistered_ && !hint_.IsEmpty()) {
+    if (HWND tip = HintWindow()) {
+      TTTOOLINFOA info = {};
+      info.cbSize = sizeof(info);
+      info.hwnd = GetParent(hwnd_) ? GetParent(hwnd_) : hwnd_;
+      info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+      info.lpszText = const_cast<char*>(hint_.c_str());
+      SendMessageA(tip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+      return;
+    }
+  }
   UnregisterHint();
   RegisterHint();
 }

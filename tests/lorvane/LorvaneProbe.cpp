@@ -1,10 +1,13 @@
 // Drives a running Lorvane.exe from outside, as a user sees it:
 //   LorvaneProbe start <program> <command line> <folder> <caption> <out file>
 //     starts the program (the command line given whole, as the sniffer
-//     does) in folder, waits for the window with that caption and writes
-//     the text of its memo to out file;
-//   LorvaneProbe close <caption>
-//     closes that window and waits until it is gone.
+//     does) in folder, waits for its window with that caption, writes the
+//     text of its memo to out file and prints "pid=" and the process id;
+//   LorvaneProbe close <process id>
+//     closes that process's window and waits until the process has ended
+//     (a process that does not end is terminated and the probe fails).
+// Windows are matched by process, so that other programs showing the same
+// caption at the same time (the viewer's unit tests) are left alone.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,9 +15,33 @@
 
 namespace {
 
-HWND WaitForWindow(const char* caption, DWORD limitMs) {
+struct WindowSearch {
+  DWORD processId;
+  const char* caption;  // null: any caption
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  char caption[256] = "";
+  GetWindowTextA(window, caption, sizeof(caption));
+  if (search->caption && std::string(caption) != search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND WindowOf(DWORD processId, const char* caption) {
+  WindowSearch search = {processId, caption, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD processId, const char* caption, DWORD limitMs) {
   for (DWORD waited = 0; waited < limitMs; waited += 100) {
-    if (HWND window = FindWindowA(nullptr, caption)) return window;
+    if (HWND window = WindowOf(processId, caption)) return window;
     Sleep(100);
   }
   return nullptr;
@@ -42,7 +69,8 @@ int Start(char** argv) {
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  HWND window = WaitForWindow(argv[5], 30000);
+  std::printf("pid=%lu\n", process.dwProcessId);
+  HWND window = WaitForWindow(process.dwProcessId, argv[5], 30000);
   if (!window) {
     std::printf("no window \"%s\"\n", argv[5]);
     return 1;
@@ -61,20 +89,23 @@ int Start(char** argv) {
   return 0;
 }
 
-int Close(const char* caption) {
-  HWND window = FindWindowA(nullptr, caption);
-  if (!window) return 1;
-  PostMessageA(window, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(100);
-  return IsWindow(window) ? 1 : 0;
+int Close(DWORD processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+  if (!process) return 1;
+  HWND window = WindowOf(processId, nullptr);
+  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+  bool ended = window && WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
+  return ended ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 7 && std::string(argv[1]) == "start") return Start(argv);
-  if (argc == 3 && std::string(argv[1]) == "close") return Close(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "close") return Close(std::stoul(argv[2]));
   std::printf("usage: LorvaneProbe start <program> <command line> <folder> <caption> <out>\n"
-              "       LorvaneProbe close <caption>\n");
+              "       LorvaneProbe close <process id>\n");
   return 2;
 }

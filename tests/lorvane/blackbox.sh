@@ -22,26 +22,42 @@ probe() {
   return $status
 }
 
+# Starts a viewer and keeps its process id, so that it is ended even when a
+# check fails.
+viewer=""
+start_viewer() {
+  local status=0
+  probe start "$@" || status=$?
+  viewer=$(sed -n 's/^pid=//p' "$work/probe.out" | tr -d '\r')
+  return $status
+}
+close_viewer() {
+  local id=$viewer
+  viewer=""
+  [ -z "$id" ] || probe close "$id"
+}
+trap 'close_viewer || true' EXIT
+
 # 1. A real log: the viewer's own, written by a run without a path.
-probe start "$program" "\"$program\"" "$folder" "VIEW LOG FILE : " "$work/empty.txt"
-probe close "VIEW LOG FILE : "
+start_viewer "$program" "\"$program\"" "$folder" "VIEW LOG FILE : " "$work/empty.txt"
+close_viewer
 grep -q -- "------------------PROGRAM END--------------------" Lorvano.Log
 cp Lorvano.Log Viewed.Log
 printf '000007  351:05:00:00.000000  line from the blackbox run\r\n' >> Viewed.Log
 
 # 2. Started as the sniffer starts it: the log path is the whole command line.
 log=$(winpath "$work/Viewed.Log")
-probe start "$program" "$log" "$folder" "VIEW LOG FILE : Viewed" "$work/memo.txt"
+start_viewer "$program" "$log" "$folder" "VIEW LOG FILE : Viewed" "$work/memo.txt"
 cmp "$work/memo.txt" Viewed.Log
 echo "memo shows the whole log"
 sleep 1
 import -window root "$shot"
 echo "screenshot: $shot"
-probe close "VIEW LOG FILE : Viewed"
+close_viewer
 
 # 3. Started by hand: the quoted program path, a blank and the path.
-probe start "$program" "\"$program\" $log" "$folder" "VIEW LOG FILE : Viewed" "$work/memo2.txt"
+start_viewer "$program" "\"$program\" $log" "$folder" "VIEW LOG FILE : Viewed" "$work/memo2.txt"
 cmp "$work/memo2.txt" Viewed.Log
-probe close "VIEW LOG FILE : Viewed"
+close_viewer
 grep -q -- "------------------PROGRAM END--------------------" Lorvano.Log
 echo "blackbox run passed"

@@ -514,6 +514,16 @@ TEST(WindowLayer, HintTimingReachesTooltips) {
   Application->SetHintHidePause(4000);
   EXPECT_EQ(200, SendMessageA(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
   EXPECT_EQ(4000, SendMessageA(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
+  shape->SetHint("Definite 0s 40%");
+  EXPECT_EQ(1, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
+  char text[80] = "";
+  TTTOOLINFOA info = {};
+  info.cbSize = sizeof(info);
+  info.hwnd = form.Handle();
+  info.uId = reinterpret_cast<UINT_PTR>(shape->Handle());
+  info.lpszText = text;
+  SendMessageA(tip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ("Definite 0s 40%", text);
   shape->SetHint("");
   EXPECT_EQ(0, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
   Application->SetHintPause(pause);
