@@ -19,12 +19,50 @@ HANDLE CreateLogFile(const char* name) {
   return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
+// Empties the file, then keeps a handle that may only append: every write
+// lands at the real end of the file in one step, also after another program
+// emptied it (the log viewer's Erase) or while another process appends.
+HANDLE CreateLogFileForAppending(const char* name) {
+  HANDLE created = CreateLogFile(name);
+  if (!created) return nullptr;
+  CloseHandle(created);
+  HANDLE file = CreateFileA(name, GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
 bool CopyBounded(char* out, size_t size, const char* text) {
   if (!text) text = "";
   size_t length = std::strlen(text);
   if (length >= size) return false;
   std::memcpy(out, text, length + 1);
   return true;
+}
+
+// The log mutex is private to one process, and an append through the
+// handle is not one step everywhere (Wine), so a second process writing the
+// same log (two log viewers in one folder) could cut into a line. A byte
+// lock far beyond any real data serializes the appends of all processes;
+// it is held for one write only, and after 100 ms the line is written anyway.
+OVERLAPPED AppendLockRegion() {
+  OVERLAPPED region = {};
+  region.Offset = 0xFFFFFFFE;
+  region.OffsetHigh = 0x7FFFFFFF;
+  return region;
+}
+
+bool LockAppendRegion(HANDLE file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    OVERLAPPED region = AppendLockRegion();
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region)) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+void UnlockAppendRegion(HANDLE file) {
+  OVERLAPPED region = AppendLockRegion();
+  UnlockFileEx(file, 0, 1, 0, &region);
 }
 
 }  // namespace
@@ -84,7 +122,7 @@ double qenerrorlog::GetTime() {
 void qenerrorlog::Write(std::string text, int code) {
   if (!Lock()) return;
   if (!file) {
-    file = CreateLogFile(fileName);
+    file = CreateLogFileForAppending(fileName);
     if (!file) {
       Unlock();
       return;
@@ -132,13 +170,10 @@ void qenerrorlog::Write(std::string text, int code) {
     lineBuffer[used++] = '\n';
     lineBuffer[used] = '\0';
 
-    // Always at the real end of the file, also after another program has
-    // emptied it (the log viewer's Erase).
-    OVERLAPPED atEnd = {};
-    atEnd.Offset = 0xFFFFFFFF;
-    atEnd.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, &atEnd);
+    bool appendLocked = LockAppendRegion(file);
+    WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, nullptr);
+    if (appendLocked) UnlockAppendRegion(file);
     if (flushEveryWrite) FlushFileBuffers(file);
     if (hasObserver) {
       std::memcpy(observed, lineBuffer, used + 1);

@@ -1,0 +1,22 @@
+// Writes numbered lines into a log, for the test of two processes on one log:
+// common_log_writer <log file> <tag> <count> <start event name>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ErrorLog.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5) return 2;
+  qenerrorlog log(argv[1], nullptr);
+  // The first write opens (and empties) the file; after the start event only
+  // appends follow.
+  log.Write("ready 0", 0);
+  HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, argv[4]);
+  if (!go || WaitForSingleObject(go, 30000) != WAIT_OBJECT_0) return 3;
+  int count = std::atoi(argv[3]);
+  for (int i = 0; i < count; ++i) log.Write(std::string(argv[2]) + " " + std::to_string(i), 0);
+  log.CloseFile();
+  return 0;
+}
