@@ -372,6 +372,53 @@ TEST(Tq27Dll, OperatorProgramSequenceEndToEnd) {
   EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "TQ27_CARD_0_IO_MUTEX"), nullptr) << "unload closed the card locks";
 }
 
+// Command bytes as the card received them: each write to register 14
+// followed by a low-high pulse on register 15 while no reply waits.
+std::vector<std::string> StrobedCommands(const std::vector<std::string>& journal) {
+  std::vector<std::string> commands;
+  std::string pending;
+  bool low = false;
+  for (const std::string& line : journal) {
+    if (line.size() < 15 || line.compare(line.find(' '), 4, " W S") != 0) continue;
+    const std::string offset = line.substr(line.size() - 7, 4);
+    const std::string value = line.substr(line.size() - 2);
+    const int byte = std::stoi(value, nullptr, 16);
+    if (offset == "000E") {
+      pending = value;
+    } else if (offset == "000F" && !(byte & 0x04)) {
+      low = true;
+    } else if (offset == "000F" && low) {
+      low = false;
+      if (!pending.empty()) commands.push_back(pending);
+      pending.clear();
+    }
+  }
+  return commands;
+}
+
+TEST(Tq27Dll, QuickReactAndSpecialCommandsOnTheBus) {
+  Tq27LibraryFixture lib("trace", {Tq27Card(6)}, true);
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  ASSERT_EQ(OpenLibrary(lib.api, opened), 1);
+  uint8_t option20 = 0, bert = 0;
+  ASSERT_EQ(lib.api.GetBitsyncOptions(0, &option20, &bert), 0);
+  ASSERT_EQ(lib.api.SetBitsyncQuickReactMode(0, 0x101), 0);  // the low byte counts
+  Tq27BitsyncSetup setup = {};
+  setup.BitRate = 1024000;
+  setup.LoopBandwidth = 3;
+  ASSERT_EQ(lib.api.LoadBitsyncSetup(0, &setup), 0);
+  lib.Unload();
+  const std::vector<std::string> commands = StrobedCommands(lib.JournalLines());
+  const std::vector<std::string> expected = {
+      "ED", "0A",                                                  // configuration read
+      "0E", "0A",                                                  // quick react on
+      "00", "02", "90", "11", "20", "32", "44", "50", "60", "70",  // set-up: rate
+      "82", "A0", "B0", "0E", "08", "00",                          // loop, codes, modes
+      "C0", "C2", "C8", "CD", "CB", "0A"};                         // special commands
+  EXPECT_EQ(commands, expected);
+}
+
 TEST(Tq27Dll, BusyBitsyncFailsTheSetupAndIsGivenUp) {
   Tq27LibraryFixture lib("stuckbusy", {Tq27Card(6, {"StuckBusy=1"})});
   ASSERT_TRUE(lib.Load());
@@ -425,7 +472,7 @@ TEST(Tq27Dll, EightCardsAtMostNineEightyFirst) {
   std::vector<Tq27BusDevice> devices;
   for (int i = 0; i < 4; ++i) devices.push_back(Tq27Card(10 + i, {}, 9056));
   for (int i = 0; i < 5; ++i) devices.push_back(Tq27Card(20 + i, {}, 9080));
-  Tq27LibraryFixture lib("eightcards", devices);
+  Tq27LibraryFixture lib("eightcards", devices, true);
   ASSERT_TRUE(lib.Load());
   int32_t opened[8];
   EXPECT_EQ(OpenLibrary(lib.api, opened), 8);
@@ -442,6 +489,15 @@ TEST(Tq27Dll, EightCardsAtMostNineEightyFirst) {
   EXPECT_NE(log.find("Total cards of this type found is 3", second), std::string::npos)
       << "the 9056 count is asked for the three places left";
   EXPECT_EQ(Tq27LibraryFixture::Count(log, "Signature for TQ27 card"), 8);
+  // The card-number register (0x20 of space 3) numbers cards 0..6 as 1..7
+  // and card 7 as 0; devices 1..3 are the 9056 cards 5..7, device 4 is left out.
+  std::vector<std::string> numbers;
+  for (const std::string& line : lib.JournalLines())
+    if (line.find(" W S3 0020 ") != std::string::npos) numbers.push_back(line);
+  const std::vector<std::string> expected = {"D5 W S3 0020 01", "D6 W S3 0020 02", "D7 W S3 0020 03",
+                                             "D8 W S3 0020 04", "D9 W S3 0020 05", "D1 W S3 0020 06",
+                                             "D2 W S3 0020 07", "D3 W S3 0020 00"};
+  EXPECT_EQ(numbers, expected);
 }
 
 TEST(Tq27Dll, Tq38StandsInWithTheMarkerFile) {

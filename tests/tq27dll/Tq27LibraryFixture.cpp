@@ -34,7 +34,8 @@ Tq27BusDevice Tq27Card(int slot, std::vector<std::string> knobs, int bridge) {
   return lines;
 }
 
-Tq27LibraryFixture::Tq27LibraryFixture(const std::string& name, const std::vector<Tq27BusDevice>& devices) {
+Tq27LibraryFixture::Tq27LibraryFixture(const std::string& name, const std::vector<Tq27BusDevice>& devices,
+                                       bool journal) {
   const std::string root = TestExeFolder() + "\\tq27work";
   folder_ = root + "\\" + name;
   CreateDirectoryA(root.c_str(), nullptr);
@@ -45,6 +46,7 @@ Tq27LibraryFixture::Tq27LibraryFixture(const std::string& name, const std::vecto
 
   std::ofstream bus(BusFile(), std::ios::trunc);
   bus << "[SimulatedBus]\r\nDevices=" << devices.size() << "\r\n";
+  if (journal) bus << "Journal=journal.txt\r\n";
   for (size_t i = 0; i < devices.size(); ++i) {
     bus << "\r\n[Device" << i + 1 << "]\r\n";
     for (const std::string& line : devices[i]) bus << line << "\r\n";
@@ -107,6 +109,16 @@ void Tq27LibraryFixture::Unload() {
 
 std::string Tq27LibraryFixture::LogText() const {
   return ReadWholeFile(folder_ + "\\SYSTEM\\ERLOGS\\TQ27DLL.Log");
+}
+
+std::vector<std::string> Tq27LibraryFixture::JournalLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadWholeFile(folder_ + "\\journal.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 int Tq27LibraryFixture::Count(const std::string& text, const std::string& what) {

@@ -47,7 +47,10 @@ Tq27BusDevice Tq27Card(int slot, std::vector<std::string> knobs = {}, int bridge
 
 class Tq27LibraryFixture {
  public:
-  Tq27LibraryFixture(const std::string& name, const std::vector<Tq27BusDevice>& devices);
+  // With journal, every register access of the bus is written to
+  // JournalLines() ("D<N> <R|W> S<space> <offset> <value>").
+  Tq27LibraryFixture(const std::string& name, const std::vector<Tq27BusDevice>& devices,
+                     bool journal = false);
   ~Tq27LibraryFixture();
   Tq27LibraryFixture(const Tq27LibraryFixture&) = delete;
   Tq27LibraryFixture& operator=(const Tq27LibraryFixture&) = delete;
@@ -60,6 +63,7 @@ class Tq27LibraryFixture {
   // The library's log (complete after Unload).
   std::string LogText() const;
   static int Count(const std::string& text, const std::string& what);
+  std::vector<std::string> JournalLines() const;
 
   Tq27Exports api = {};
   int bound = 0;
