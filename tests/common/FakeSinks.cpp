@@ -1,5 +1,7 @@
 #include "FakeSinks.h"
 
+#include <mutex>
+
 #include "MessageBoxSeam.h"
 #include "Speaker.h"
 
@@ -11,7 +13,9 @@ int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   FakeSinks::boxes.push_back({text ? text : "", caption ? caption : "", type});
   return IDOK;
 }
+std::mutex toneLock;  // tones may come from several threads
 BOOL WINAPI RecordTone(DWORD frequency, DWORD ms) {
+  std::lock_guard<std::mutex> hold(toneLock);
   FakeSinks::tones.push_back({frequency, ms});
   return TRUE;
 }
