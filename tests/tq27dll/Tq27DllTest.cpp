@@ -419,6 +419,33 @@ TEST(Tq27Dll, QuickReactAndSpecialCommandsOnTheBus) {
   EXPECT_EQ(commands, expected);
 }
 
+TEST(Tq27Dll, StatusPollsAndLinkAnalysisFromTwoThreadsDoNotInterleave) {
+  Tq27LibraryFixture lib("twothreads", {Tq27Card(6, {"ConfigBytes=00 00 31 4E 78 92"})});
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  ASSERT_EQ(OpenLibrary(lib.api, opened), 1);
+  uint8_t option20 = 0, bert = 0;
+  ASSERT_EQ(lib.api.GetBitsyncOptions(0, &option20, &bert), 0);
+  int badStatus = 0, badCount = 0;
+  std::thread ui([&] {
+    for (int i = 0; i < 40; ++i) {
+      int32_t status = -1;
+      if (lib.api.GetBitsyncStatus(0, &status) != 0 || status != 2) ++badStatus;
+    }
+  });
+  std::thread worker([&] {
+    for (int i = 0; i < 8; ++i) {
+      int32_t errors = -1, bits = -1;
+      if (lib.api.GetLinkAnalysisErrorCount(0, &errors) != 0 || errors != 12) ++badCount;
+      if (lib.api.GetLinkAnalysisBitCount(0, &bits) != 0 || bits != 1000000) ++badCount;
+    }
+  });
+  ui.join();
+  worker.join();
+  EXPECT_EQ(badStatus, 0);
+  EXPECT_EQ(badCount, 0);
+}
+
 TEST(Tq27Dll, BusyBitsyncFailsTheSetupAndIsGivenUp) {
   Tq27LibraryFixture lib("stuckbusy", {Tq27Card(6, {"StuckBusy=1"})});
   ASSERT_TRUE(lib.Load());
