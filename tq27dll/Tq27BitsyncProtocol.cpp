@@ -84,8 +84,9 @@ bool tq27bitsyncclass::WaitForOwner() {
   return false;
 }
 
-// Kept as the card's firmware expects it: about 27 s before a byte counts as
-// refused, since a set-up may keep the bit synchronizer busy for long.
+// About 27 s before a byte counts as refused: a refused byte marks the bit
+// synchronizer invalid for the life of the library, so a slow one is given
+// every chance first.
 bool tq27bitsyncclass::WaitNotBusy() {
   if (!valid) return false;
   for (int i = 0; i < 1000; ++i) {
