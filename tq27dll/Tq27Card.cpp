@@ -135,7 +135,7 @@ bool tq27cardclass::GetOperationalStatus(char* x1, char* x2, char* x3, char* x4,
   if (!Special()) return false;
   bool f[8] = {};
   char* out[8] = {x1, x2, x3, x4, x5, x6, x7, x8};
-  // Read first, so a failed reading leaves the caller's bytes as they were.
+  // Start from the caller's bytes: a reading switched off leaves them as they were.
   for (int i = 0; i < 8; ++i) f[i] = *out[i] != 0;
   if (!bitsync->GetBitSyncOperationalStatus(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]))
     return false;
