@@ -192,6 +192,18 @@ static_assert(offsetof(Tq31ChannelSetup, PcmOutM1) == 74, "");
 static_assert(offsetof(Tq31ChannelSetup, Tq38PcmSimLoopback) == 75, "");
 
 static_assert(sizeof(Tq31CurrentSetupStatus) == 68, "Tq31CurrentSetupStatus size");
+static_assert(offsetof(Tq31CurrentSetupStatus, BitDm) == 0, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, InputImpedence) == 4, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, InputSelect) == 8, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, Bitrate) == 12, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, PcmInputCode) == 16, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, PcmOutputCode) == 20, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, PcmTapeOutput) == 24, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, DisableOutputAnEsno5) == 33, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, DisableOnTapeOutOn) == 34, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, BertInvert) == 45, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, RrcFilterBeta_1) == 54, "");
+static_assert(offsetof(Tq31CurrentSetupStatus, RrcFilterBeta_2) == 55, "");
 static_assert(offsetof(Tq31CurrentSetupStatus, LoopBw) == 28, "");
 static_assert(offsetof(Tq31CurrentSetupStatus, DisableOutputOnPllUnlock) == 32, "");
 static_assert(offsetof(Tq31CurrentSetupStatus, EnhancedAcqMode) == 35, "");
