@@ -131,6 +131,7 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
   static const char kFunction[] = "tq31bitsyncclass::SendTq31Command";
   const int frameLength = kTq31FrameHeaderBytes + length;
   const int expected = kTq31ReplyHeaderBytes + replyLength;
+  if (!cardHandle) return false;  // the register reads would answer 255: "ready"
   if (length < 0 || replyLength < 0 || frameLength > static_cast<int>(sizeof transmitBuffer) ||
       expected > static_cast<int>(sizeof receiveBuffer)) {
     LogAt(__LINE__, kFunction, "Command too long for opcode " + Hex(opcode, 4), length);
@@ -165,7 +166,6 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
   std::memset(receiveBuffer, 0, expected);
   const double start = NowSeconds();
   int received = 0;
-  bool complete = false;
   if (waitMode == kWaitTimed) {
     while (received < expected) {
       if (ReadTq31Byte(&receiveBuffer[received])) ++received;
@@ -189,7 +189,7 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
                 FloatToFixedText(4, 0, expected) + " bytes",
             received);
   }
-  complete = received == expected;
+  const bool complete = received == expected;
   // A reply that is merely late still comes: wait it out here rather than
   // let it become the start of the next exchange's reply.
   if (!complete) FlushTq31Fifo();
