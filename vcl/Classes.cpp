@@ -63,7 +63,6 @@ TThread::~TThread() {
   if (handle_ && GetCurrentThreadId() != threadId_) {
     if (!Finished()) {
       Terminate();
-      if (Suspended()) Resume();
       WaitFor();
     }
   }
@@ -111,6 +110,9 @@ void TThread::SetPriority(TThreadPriority priority) { SetThreadPriority(handle_,
 
 int TThread::WaitFor() {
   if (!handle_) return ReturnValue;
+  // A thread that never started would never end; it runs (or, when told to
+  // end already, skips Execute) so that the wait returns.
+  if (Suspended()) Resume();
   if (GetCurrentThreadId() == MainThreadID) {
     // Keep serving synchronised calls and sent messages, or a worker that
     // synchronises while we join it would wait for us forever.

@@ -1,0 +1,168 @@
+#include "Classes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Synchronizes `calls` times, each call adding to a counter only the main
+// thread touches.
+class SyncingThread : public TThread {
+ public:
+  SyncingThread(int calls, int* counter, bool createSuspended)
+      : TThread(createSuspended), calls_(calls), counter_(counter) {
+    AfterConstruction();
+  }
+  ~SyncingThread() override {
+    Terminate();
+    WaitFor();
+  }
+  DWORD ranOn = 0;
+
+ protected:
+  void Execute() override {
+    for (int i = 0; i < calls_; ++i)
+      Synchronize([this] {
+        ++*counter_;
+        ranOn = GetCurrentThreadId();
+      });
+    ReturnValue = 42;
+  }
+
+ private:
+  int calls_;
+  int* counter_;
+};
+
+TEST(Thread, WorkerSynchronizesWhileTheMainThreadJoins) {
+  int counter = 0;
+  SyncingThread worker(50, &counter, false);
+  EXPECT_EQ(42, worker.WaitFor());  // would deadlock if WaitFor did not serve the calls
+  EXPECT_EQ(50, counter);
+  EXPECT_EQ(GetCurrentThreadId(), worker.ranOn);
+  EXPECT_TRUE(worker.Finished());
+}
+
+TEST(Thread, CreatedSuspendedRunsOnlyAfterResume) {
+  int counter = 0;
+  SyncingThread worker(1, &counter, true);
+  Sleep(50);
+  EXPECT_TRUE(worker.Suspended());
+  EXPECT_FALSE(CheckSynchronize());
+  EXPECT_EQ(0, counter);
+  worker.Start();
+  EXPECT_EQ(42, worker.WaitFor());
+  EXPECT_EQ(1, counter);
+}
+
+TEST(Thread, SuspendedThreadDestroyedWithoutRunning) {
+  int counter = 0;
+  { SyncingThread never(3, &counter, true); }
+  EXPECT_EQ(0, counter);
+}
+
+TEST(Thread, MessageLoopServesCallsAndIsWoken) {
+  static std::atomic<int> wakes{0};
+  WakeMainThread = [] { ++wakes; };
+  int counter = 0;
+  SyncingThread worker(3, &counter, false);
+  while (!worker.Finished()) {
+    CheckSynchronize();  // what the window layer's loop does
+    Sleep(1);
+  }
+  worker.WaitFor();
+  WakeMainThread = nullptr;
+  EXPECT_EQ(3, counter);
+  EXPECT_EQ(3, wakes.load());
+}
+
+class TerminatedLoop : public TThread {
+ public:
+  TerminatedLoop() : TThread(false) { AfterConstruction(); }
+  ~TerminatedLoop() override {
+    Terminate();
+    WaitFor();
+  }
+  std::atomic<int> rounds{0};
+
+ protected:
+  void Execute() override {
+    while (!Terminated()) {
+      ++rounds;
+      Sleep(1);
+    }
+  }
+};
+
+TEST(Thread, TerminateEndsTheLoopAndPriorityIsKept) {
+  TerminatedLoop loop;
+  loop.SetPriority(tpHighest);
+  EXPECT_EQ(tpHighest, loop.Priority());
+  while (loop.rounds.load() == 0) Sleep(1);
+  loop.Terminate();
+  loop.WaitFor();
+  EXPECT_TRUE(loop.Terminated());
+  EXPECT_TRUE(loop.Finished());
+}
+
+class Throwing : public TThread {
+ public:
+  explicit Throwing(bool inSync) : TThread(false), inSync_(inSync) { AfterConstruction(); }
+  ~Throwing() override { WaitFor(); }
+  std::atomic<bool> caught{false};
+
+ protected:
+  void Execute() override {
+    if (!inSync_) throw std::runtime_error("worker failed");
+    try {
+      Synchronize([] { throw std::runtime_error("main failed"); });
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+  }
+
+ private:
+  bool inSync_;
+};
+
+TEST(Thread, ExceptionsStayInsideTheThread) {
+  Throwing plain(false);
+  plain.WaitFor();  // the thread ends; nothing escapes its entry
+  EXPECT_TRUE(plain.Finished());
+  Throwing synced(true);
+  synced.WaitFor();
+  EXPECT_TRUE(synced.caught.load());
+}
+
+class SelfFreeing : public TThread {
+ public:
+  explicit SelfFreeing(HANDLE done) : TThread(true), done_(done) {
+    FreeOnTerminate = true;
+    AfterConstruction();
+  }
+  ~SelfFreeing() override { SetEvent(done_); }
+
+ protected:
+  void Execute() override {}
+
+ private:
+  HANDLE done_;
+};
+
+TEST(Thread, FreeOnTerminateDeletesTheObject) {
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  (new SelfFreeing(done))->Resume();
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 5000));
+  CloseHandle(done);
+}
+
+TEST(Thread, CheckSynchronizeOnlyOnTheMainThread) {
+  bool answer = true;
+  std::thread([&] { answer = CheckSynchronize(); }).join();
+  EXPECT_FALSE(answer);
+}
+
+}  // namespace
