@@ -167,6 +167,8 @@ TEST(Tq31Protocol, BringUpWithEachFaultKnob) {
       {"FPGA query fails", [](Tq31ModelOptions& o) { o.failFeatureQuery = 6; }, true, "", 2, 20000000},
       {"late replies within the second", [](Tq31ModelOptions& o) { o.lateReplyPolls = 60; }, true, "", 2,
        20000000},
+      {"ping reply slower than a second", [](Tq31ModelOptions& o) { o.slowReplyBytePolls = 120; }, false,
+       "Status Indicates NO TQ31 BITSYNC PRESENT", 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
