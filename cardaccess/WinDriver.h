@@ -217,3 +217,14 @@ struct WinDriverTransport {
 
 // Null restores the choice by environment (made again on the next request).
 void SetWinDriverTransport(const WinDriverTransport* transport);
+
+// The Win32 calls of the real device, for tests of how it is opened and
+// driven. Null restores CreateFileA, DeviceIoControl and CloseHandle.
+struct WinDriverSystemCalls {
+  HANDLE(WINAPI* createFile)(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                             DWORD disposition, DWORD flags, HANDLE templateFile);
+  BOOL(WINAPI* deviceIoControl)(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
+                                DWORD outSize, LPDWORD returned, LPOVERLAPPED overlapped);
+  BOOL(WINAPI* closeHandle)(HANDLE handle);
+};
+void SetWinDriverSystemCalls(const WinDriverSystemCalls* calls);

@@ -8,19 +8,22 @@
 
 namespace {
 
+const WinDriverSystemCalls kSystemCalls = {CreateFileA, DeviceIoControl, CloseHandle};
+const WinDriverSystemCalls* g_system = &kSystemCalls;
+
 // Opened without FILE_FLAG_OVERLAPPED: every request goes without an
 // OVERLAPPED structure, so a request the driver pends must block until done.
 HANDLE OpenRealDevice() {
-  return CreateFileA(kWinDriverDeviceName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, 0, nullptr);
+  return g_system->createFile(kWinDriverDeviceName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 BOOL RealControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                  DWORD* returned) {
-  return DeviceIoControl(device, code, in, inSize, out, outSize, returned, nullptr);
+  return g_system->deviceIoControl(device, code, in, inSize, out, outSize, returned, nullptr);
 }
 
-void CloseRealDevice(HANDLE device) { CloseHandle(device); }
+void CloseRealDevice(HANDLE device) { g_system->closeHandle(device); }
 
 const WinDriverTransport kRealTransport = {OpenRealDevice, RealControl, CloseRealDevice};
 
@@ -112,6 +115,10 @@ const WinDriverTransport* TransportOf(HANDLE device) {
 }
 
 }  // namespace
+
+void SetWinDriverSystemCalls(const WinDriverSystemCalls* calls) {
+  g_system = calls ? calls : &kSystemCalls;
+}
 
 void SetWinDriverTransport(const WinDriverTransport* transport) {
   std::lock_guard<std::mutex> hold(g_lock);
