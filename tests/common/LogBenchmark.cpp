@@ -1,0 +1,125 @@
+// Log throughput against a bare WriteFile of the same bytes under the same
+// named mutex, and heap allocations per line. Run by hand:
+//   common_log_benchmark [lines]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Conversions.h"
+#include "ErrorLog.h"
+
+namespace {
+volatile long long allocations = 0;
+}
+
+void* operator new(size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::vector<std::string> ReadLines(const char* path) {
+  std::vector<std::string> lines;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return lines;
+  std::string text;
+  char block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  for (size_t start = 0, at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2)
+    lines.push_back(text.substr(start, at + 2 - start));
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+  if (count <= 0) count = 100000;
+  const char* logPath = "BenchmarkLog.Log";
+  const char* barePath = "BenchmarkBare.Log";
+
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    texts.push_back("Bitsync status card 1 channel 2 poll number " + std::to_string(i) + " LOCK");
+
+  LARGE_INTEGER start, end;
+  long long logAllocations;
+  double logSeconds;
+  {
+    qenerrorlog log(logPath, nullptr);
+    log.Write("warm-up", 0);  // opens the file
+    long long before = allocations;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < count; ++i) log.Write(std::move(texts[static_cast<size_t>(i)]), i);
+    QueryPerformanceCounter(&end);
+    logAllocations = allocations - before;
+    logSeconds = Seconds(start, end);
+    log.CloseFile();
+  }
+
+  // The same bytes, one WriteFile per line inside the same named mutex.
+  std::vector<std::string> lines = ReadLines(logPath);
+  if (lines.size() != static_cast<size_t>(count) + 1) {
+    std::printf("log holds %u lines, expected %d\n", static_cast<unsigned>(lines.size()), count + 1);
+    return 1;
+  }
+  std::string mutexName = "ERRORLOGGING_BenchmarkBare" + DoubleToFixedString(GetCurrentProcessId(), 12, 0);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
+  HANDLE clockMutex = CreateMutexA(nullptr, FALSE, "TIMERCLASS_GETTIME_MUTEX_Benchmark");
+  // Bare rate, then the same with the log's other kernel calls added one by
+  // one (the clock's mutex, the append lock), to show where the time goes.
+  double bareSeconds[3] = {};
+  for (int variant = 0; variant < 3; ++variant) {
+    HANDLE bare = CreateFileA(barePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QueryPerformanceCounter(&start);
+    for (int i = 1; i <= count; ++i) {
+      if (WaitForSingleObject(mutex, 100) != WAIT_OBJECT_0) continue;
+      if (variant >= 1 && WaitForSingleObject(clockMutex, 30) == WAIT_OBJECT_0) ReleaseMutex(clockMutex);
+      OVERLAPPED region = {};
+      region.Offset = 0xFFFFFFFE;
+      region.OffsetHigh = 0x7FFFFFFF;
+      if (variant >= 2) LockFileEx(bare, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region);
+      DWORD written = 0;
+      const std::string& line = lines[static_cast<size_t>(i)];
+      WriteFile(bare, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      if (variant >= 2) UnlockFileEx(bare, 0, 1, 0, &region);
+      ReleaseMutex(mutex);
+    }
+    QueryPerformanceCounter(&end);
+    bareSeconds[variant] = Seconds(start, end);
+    CloseHandle(bare);
+  }
+  CloseHandle(clockMutex);
+  CloseHandle(mutex);
+
+  double logRate = count / logSeconds, bareRate = count / bareSeconds[0];
+  std::printf("lines                                  %d\n", count);
+  std::printf("log  (qenerrorlog::Write)              %.0f lines/s\n", logRate);
+  std::printf("bare (WriteFile in the named mutex)    %.0f lines/s\n", bareRate);
+  std::printf("ratio log/bare                         %.1f %%\n", 100.0 * logRate / bareRate);
+  std::printf("bare + clock mutex                     %.0f lines/s\n", count / bareSeconds[1]);
+  std::printf("bare + clock mutex + append lock       %.0f lines/s\n", count / bareSeconds[2]);
+  std::printf("heap allocations                       %lld in the log loop (%.3f per line)\n", logAllocations,
+              static_cast<double>(logAllocations) / count);
+  DeleteFileA(logPath);
+  DeleteFileA(barePath);
+  return 0;
+}
