@@ -53,7 +53,7 @@ struct InputDialogState {
   AnsiString text;
 };
 
-LRESULT CALLBACK InputDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleInputDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<InputDialogState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   switch (msg) {
     case WM_NCCREATE:
@@ -83,6 +83,15 @@ LRESULT CALLBACK InputDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK InputDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    return HandleInputDialog(hwnd, msg, wParam, lParam);
+  } catch (...) {
+    HandleCurrentException();
+  }
+  return 0;
 }
 
 BOOL CALLBACK DisableThreadWindow(HWND hwnd, LPARAM list) {
