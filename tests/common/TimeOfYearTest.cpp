@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "ClockSeam.h"
 #include "Clocks.h"
@@ -141,19 +142,23 @@ TEST_F(FakeClock, SetTimeLimitsToTheYear) {
 
 TEST_F(FakeClock, TimerLockedElsewhereGivesMinusOne) {
   Ctimerclass clock;
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](void* m) -> DWORD {
-        WaitForSingleObject(static_cast<HANDLE>(m), INFINITE);
-        Sleep(300);
-        ReleaseMutex(static_cast<HANDLE>(m));
-        return 0;
-      },
-      clock.mutex, 0, nullptr);
-  Sleep(50);
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    WaitForSingleObject(clock.mutex, INFINITE);
+    SetEvent(taken);
+    WaitForSingleObject(release, INFINITE);
+    ReleaseMutex(clock.mutex);
+  });
+  WaitForSingleObject(taken, INFINITE);
   EXPECT_EQ(-1.0, clock.GetTime());
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  clock.UpdateTime();
+  EXPECT_FALSE(clock.valid);
+  EXPECT_EQ(0.0, clock.time);
+  SetEvent(release);
+  holder.join();
+  CloseHandle(taken);
+  CloseHandle(release);
   EXPECT_EQ(86400.0, clock.GetTime());
 }
 
