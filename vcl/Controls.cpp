@@ -314,10 +314,8 @@ void TControl::CaptionChanged() {
 void TControl::SetColor(TColor color) {
   if (color == color_) return;
   color_ = color;
-  Invalidate();
-  // Children that take this colour repaint too.
-  for (TControl* child : children_)
-    if (child->color_ == clDefault) child->Invalidate();
+  // Children that take this colour, at any depth, repaint too.
+  if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TControl::SetFontColor(TColor color) {

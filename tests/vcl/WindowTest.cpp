@@ -390,6 +390,17 @@ TEST(WindowLayer, SameValueDoesNotRepaint) {
   shape->SetBrushColor(clYellow);
   EXPECT_TRUE(GetUpdateRect(label->Handle(), nullptr, FALSE));
   EXPECT_TRUE(GetUpdateRect(shape->Handle(), nullptr, FALSE));
+
+  // A new form colour repaints what shows it, down to labels on panels.
+  auto* panel = new TPanel(&form, Spec().Bounds(0, 40, 60, 30));
+  auto* onPanel = new TLabel(panel, Spec().Bounds(2, 2, 30, 12).Caption("x"));
+  UpdateWindow(form.Handle());
+  ValidateRect(onPanel->Handle(), nullptr);
+  form.SetColor(form.Color());
+  EXPECT_FALSE(GetUpdateRect(onPanel->Handle(), nullptr, FALSE));
+  form.SetColor(0x663301);
+  EXPECT_TRUE(GetUpdateRect(onPanel->Handle(), nullptr, FALSE));
+  EXPECT_EQ(0x663301u, onPanel->EffectiveColor());
 }
 
 TEST(WindowLayer, MainMenuItemsAndCommands) {
