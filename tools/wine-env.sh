@@ -25,6 +25,9 @@ tq_wine_start() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$TQ_WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
+    # Let the first boot's system processes end: a server made persistent
+    # now would keep two service managers, each with its own service list.
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
   fi
   wineserver -p >/dev/null 2>&1 </dev/null || true
   "$TQ_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true

@@ -1,6 +1,8 @@
 // Talks to one loaded plug-in driver through its link "\\.\NAME". Run by
 // kp_smoke.sh, which installs and starts the driver first:
 //   kplugin_smoke.exe --device=TQ38V1 --version=14
+// and, to keep Wine's driver host up between its steps:
+//   kplugin_smoke.exe --hold=SECONDS
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -195,9 +197,13 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--device=", 0) == 0) DeviceName = arg.substr(9);
     if (arg.rfind("--version=", 0) == 0) ExpectedVersion = std::atoi(arg.c_str() + 10);
+    if (arg.rfind("--hold=", 0) == 0) {
+      Sleep(static_cast<DWORD>(std::atoi(arg.c_str() + 7)) * 1000);
+      return 0;
+    }
   }
   if (DeviceName.empty() || ExpectedVersion < 0) {
-    std::fprintf(stderr, "usage: kplugin_smoke --device=NAME --version=N\n");
+    std::fprintf(stderr, "usage: kplugin_smoke --device=NAME --version=N | --hold=SECONDS\n");
     return 2;
   }
   return RUN_ALL_TESTS();

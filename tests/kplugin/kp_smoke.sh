@@ -42,8 +42,15 @@ install_service() {
   return 1
 }
 
+# Wine ends its system processes, and with them the driver host, a few
+# seconds after the last program exits. A program that only waits keeps them
+# up for the whole run; started first, it also gives them no pipe of ours to
+# hold open.
+"$wine" "$bin/kplugin_smoke.exe" --hold=900 </dev/null >/dev/null 2>&1 &
+holder=$!
+
 current=""
-trap '[ -n "$current" ] && remove_service "$current"' EXIT
+trap '[ -n "$current" ] && remove_service "$current"; kill "$holder" 2>/dev/null' EXIT
 trap 'exit 1' TERM INT  # so that a killed run still removes its service
 
 for spec in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
