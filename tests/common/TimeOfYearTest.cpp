@@ -162,6 +162,13 @@ TEST_F(FakeClock, TimerLockedElsewhereGivesMinusOne) {
   EXPECT_EQ(86400.0, clock.GetTime());
 }
 
+TEST_F(FakeClock, AbandonedTimerMutexCountsAsObtained) {
+  Ctimerclass clock;
+  std::thread([&] { WaitForSingleObject(clock.mutex, INFINITE); }).join();  // ends holding it
+  EXPECT_EQ(86400.0, clock.GetTime());
+  EXPECT_EQ(86400.0, clock.GetTime());
+}
+
 TEST_F(FakeClock, YearTimerReadsWithoutLock) {
   SetNow(2024, 2, 1, 0, 0, 0, 0);
   bormulttimerclass timer(false);
