@@ -192,8 +192,7 @@ NTSTATUS Control(HandleState* state, ULONG code, void* buffer, ULONG in, ULONG o
 NTSTATUS DispatchCreate(PDEVICE_OBJECT, PIRP irp) {
   PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
   if (!stack->FileObject) return Complete(irp, STATUS_INVALID_PARAMETER, 0);
-  HandleState* state = static_cast<HandleState*>(
-      ExAllocatePoolWithTag(NonPagedPool, sizeof(HandleState), KpKitPoolTag));
+  HandleState* state = static_cast<HandleState*>(KpKitAllocNonPaged(sizeof(HandleState)));
   if (!state) return Complete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
   RtlZeroMemory(state, sizeof *state);
   stack->FileObject->FsContext = state;
@@ -220,7 +219,7 @@ NTSTATUS DispatchClose(PDEVICE_OBJECT, PIRP irp) {
     ClosePlugin(state);
     UnlockDispatch();
     stack->FileObject->FsContext = nullptr;
-    ExFreePoolWithTag(state, KpKitPoolTag);
+    KpKitFreeNonPaged(state);
   }
   return Complete(irp, STATUS_SUCCESS, 0);
 }
