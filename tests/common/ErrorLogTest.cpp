@@ -160,6 +160,21 @@ TEST_F(LogFile, AbandonedMutexCountsAsObtained) {
   EXPECT_EQ(2u, SplitLines(ReadWholeFile(path)).size());
 }
 
+TEST_F(LogFile, WithoutItsMutexEveryEntryIsDropped) {
+  // An event of the mutex's name keeps the mutex from being made.
+  std::string name = "ERRORLOGGING_NoMutex" + DoubleToFixedString(GetCurrentProcessId(), 12, 0);
+  HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  std::string noMutexPath = folder.File("NoMutex.Log");
+  {
+    qenerrorlog log(noMutexPath.c_str(), nullptr);
+    EXPECT_EQ(nullptr, log.mutex);
+    EXPECT_FALSE(log.Lock());
+    log.Write("lost", 0);
+  }
+  CloseHandle(squatter);
+  EXPECT_EQ("", ReadWholeFile(noMutexPath));
+}
+
 TEST_F(LogFile, ReaderAndEraseWhileWritten) {
   qenerrorlog log(path.c_str(), nullptr);
   log.Write("first", 0);
