@@ -27,7 +27,7 @@ TMenuItem* AddBarItem(TMainMenu& menu, const char* name, const char* caption, co
 
 TLorvaneMainForm::TLorvaneMainForm(const AnsiString& commandLine)
     : TForm(FormSpec().Size(427, 510).Position(poDefault)), commandLine_(commandLine) {
-  Memo = new TMemo(this, Spec().Name("Memo").Align(alClient), ssBoth);
+  Memo = new TMemo(this, ControlSpec().Name("Memo").Align(alClient), ssBoth);
   Load1 = AddBarItem(MainMenu1, "Load1", "&Load", [this](TObject* s) { Load1Click(s); });
   ReLoad1 = AddBarItem(MainMenu1, "ReLoad1", "&Re Load", [this](TObject* s) { ReLoad1Click(s); });
   EraseMain1 = AddBarItem(MainMenu1, "EraseMain1", "&Erase (Main)", [this](TObject* s) { EraseMain1Click(s); });

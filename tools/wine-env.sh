@@ -1,7 +1,8 @@
 # Sourced, not run: prepares a Wine prefix of the build's own, a display and a
-# warm persistent Wine server. Wine's background services inherit the standard
-# output of the first Wine process, so a throw-away program must start them
-# before any test runner owns a pipe, or the runner waits forever.
+# warm persistent Wine server. Wine's background services, and the desktop
+# process that the first window starts, inherit the standard output of the
+# process that started them, so they are started here, before any test runner
+# owns a pipe, or the runner waits forever.
 # Call tq_wine_stop when done. Programs run with "$TQ_WINE program.exe".
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 build=${TQ_BUILD_DIR:-$top/build}
@@ -28,9 +29,27 @@ tq_wine_start() {
     # Let the first boot's system processes end: a server made persistent
     # now would keep two service managers, each with its own service list.
     timeout 60 wineserver -w >/dev/null 2>&1 || true
+    # Unmanaged windows: without a window manager, hiding a managed window
+    # waits about two seconds for an answer that never comes.
+    "$TQ_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      >/dev/null 2>&1 </dev/null || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
   fi
   wineserver -p >/dev/null 2>&1 </dev/null || true
   "$TQ_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  if ! tq_desktop_running; then
+    ("$TQ_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+    for _ in $(seq 50); do tq_desktop_running && break; sleep 0.1; done
+  fi
+}
+
+# Whether this prefix's desktop process runs (other prefixes may have theirs).
+tq_desktop_running() {
+  local p
+  for p in $(pgrep -f "explorer.exe /desktop"); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
 }
 
 tq_wine_stop() {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 TTabSheet::TTabSheet(TPageControl* pages, const AnsiString& caption)
-    : TControl(pages, Spec().Caption(caption).Hidden()), pages_(pages) {
+    : TControl(pages, ControlSpec().Caption(caption).Hidden()), pages_(pages) {
   CreateOwnWindow(WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
   pages_->AddSheet(this);
 }

@@ -14,7 +14,7 @@
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Named creation fields; the control tables of the programs map onto them
-// line by line: Spec().Bounds(8, 8, 60, 16).Caption("Code").Font(clWhite).
+// line by line: ControlSpec().Bounds(8, 8, 60, 16).Caption("Code").Font(clWhite).
 struct ControlSpec {
   int left = 0, top = 0, width = 0, height = 0;
   AnsiString caption, hint, name;
@@ -34,7 +34,6 @@ struct ControlSpec {
   ControlSpec& Hidden() { visible = false; return *this; }
   ControlSpec& Tag(int t) { tag = t; return *this; }
 };
-inline ControlSpec Spec() { return ControlSpec(); }
 
 class TControl : public TObject {
  public:

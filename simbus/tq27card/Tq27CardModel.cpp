@@ -19,9 +19,9 @@ int Int(const std::string& file, const std::string& section, const char* key, in
 
 // Reply bytes 0 and 1 are not interpreted by the library: command and length.
 std::vector<uint8_t> Framed(uint8_t command, std::vector<uint8_t> data) {
-  std::vector<uint8_t> reply{command, static_cast<uint8_t>(data.size() + 2)};
-  reply.insert(reply.end(), data.begin(), data.end());
-  return reply;
+  const uint8_t length = static_cast<uint8_t>(data.size() + 2);
+  data.insert(data.begin(), {command, length});
+  return data;
 }
 
 std::vector<uint8_t> Text(const char* seven) { return std::vector<uint8_t>(seven, seven + 7); }

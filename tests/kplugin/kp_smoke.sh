@@ -53,9 +53,9 @@ current=""
 trap '[ -n "$current" ] && remove_service "$current"; kill "$holder" 2>/dev/null' EXIT
 trap 'exit 1' TERM INT  # so that a killed run still removes its service
 
-for spec in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
-  name=${spec%%:*}
-  version=${spec##*:}
+for entry in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
+  name=${entry%%:*}
+  version=${entry##*:}
   echo "== $name"
   if [ ! -f "$bin/$name.sys" ]; then
     echo "missing $bin/$name.sys"; failed=1; continue

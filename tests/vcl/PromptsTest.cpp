@@ -192,7 +192,7 @@ TEST(PopupMenuHelpers, ItemsNamesTagsAndClear) {
 
 TEST(PopupMenuHelpers, AsMenuItemWantsExactlyAMenuItem) {
   TForm form{FormSpec()};
-  auto* button = new TButton(&form, Spec().Bounds(0, 0, 40, 20).Caption("Go"));
+  auto* button = new TButton(&form, ControlSpec().Bounds(0, 0, 40, 20).Caption("Go"));
   TPopupMenu popup;
   TMenuItem item(&popup);
   DerivedItem derived(&popup);

@@ -82,12 +82,12 @@ class TestForm : public TForm {
 
 TEST(WindowLayer, ControlsAreCreatedChangedAndReadBack) {
   TestForm form;
-  auto* label = new TLabel(&form, Spec().Bounds(8, 8, 0, 0).Caption("Code").Font(clWhite).Color(clBlack).Bold());
-  auto* text = new TStaticText(&form, Spec().Bounds(8, 30, 80, 16).Caption("Bit Rate"));
-  auto* shape = new TShape(&form, Spec().Bounds(100, 8, 16, 16).Color(clLime).Hint("PRN Correlator Locked"), stCircle);
-  auto* panel = new TPanel(&form, Spec().Bounds(8, 60, 100, 40).Caption("Re Load").Color(clNavy));
-  auto* button = new TButton(&form, Spec().Bounds(120, 60, 100, 24).Caption("Sniff The PCI Bus").Bold());
-  auto* edit = new TEdit(&form, Spec().Bounds(120, 90, 100, 20));
+  auto* label = new TLabel(&form, ControlSpec().Bounds(8, 8, 0, 0).Caption("Code").Font(clWhite).Color(clBlack).Bold());
+  auto* text = new TStaticText(&form, ControlSpec().Bounds(8, 30, 80, 16).Caption("Bit Rate"));
+  auto* shape = new TShape(&form, ControlSpec().Bounds(100, 8, 16, 16).Color(clLime).Hint("PRN Correlator Locked"), stCircle);
+  auto* panel = new TPanel(&form, ControlSpec().Bounds(8, 60, 100, 40).Caption("Re Load").Color(clNavy));
+  auto* button = new TButton(&form, ControlSpec().Bounds(120, 60, 100, 24).Caption("Sniff The PCI Bus").Bold());
+  auto* edit = new TEdit(&form, ControlSpec().Bounds(120, 90, 100, 20));
 
   ASSERT_NE(nullptr, label->Handle());
   EXPECT_EQ("Code", WindowText(label->Handle()));
@@ -113,7 +113,7 @@ TEST(WindowLayer, ControlsAreCreatedChangedAndReadBack) {
   EXPECT_EQ("Re Load", WindowText(panel->Handle()));
   EXPECT_EQ(clNavy, panel->Color());
   // A label on the panel without its own colour shows the panel's.
-  auto* onPanel = new TLabel(panel, Spec().Bounds(2, 2, 30, 12).Caption("x"));
+  auto* onPanel = new TLabel(panel, ControlSpec().Bounds(2, 2, 30, 12).Caption("x"));
   EXPECT_EQ(clNavy, onPanel->EffectiveColor());
   EXPECT_EQ(panel->Handle(), GetParent(onPanel->Handle()));
 
@@ -131,9 +131,9 @@ TEST(WindowLayer, ControlsAreCreatedChangedAndReadBack) {
 TEST(WindowLayer, ClicksReachTheirHandlers) {
   TestForm form;
   form.Show();
-  auto* label = new TLabel(&form, Spec().Bounds(8, 8, 60, 16).Caption("Code"));
-  auto* panel = new TPanel(&form, Spec().Bounds(8, 40, 60, 20).Caption("Re Load"));
-  auto* button = new TButton(&form, Spec().Bounds(8, 70, 60, 20).Caption("Go"));
+  auto* label = new TLabel(&form, ControlSpec().Bounds(8, 8, 60, 16).Caption("Code"));
+  auto* panel = new TPanel(&form, ControlSpec().Bounds(8, 40, 60, 20).Caption("Re Load"));
+  auto* button = new TButton(&form, ControlSpec().Bounds(8, 70, 60, 20).Caption("Go"));
   int labelClicks = 0, panelClicks = 0, buttonClicks = 0;
   TObject* sender = nullptr;
   label->OnClick = [&](TObject* s) { ++labelClicks; sender = s; };
@@ -156,7 +156,7 @@ TEST(WindowLayer, ClicksReachTheirHandlers) {
 
 TEST(WindowLayer, CheckBoxSetFromCodeRunsNoClick) {
   TestForm form;
-  auto* box = new TCheckBox(&form, Spec().Bounds(8, 8, 200, 20).Caption("Enhanced Aquision Mode"));
+  auto* box = new TCheckBox(&form, ControlSpec().Bounds(8, 8, 200, 20).Caption("Enhanced Aquision Mode"));
   int clicks = 0;
   box->OnClick = [&](TObject*) { ++clicks; };
   box->SetChecked(true);
@@ -177,7 +177,7 @@ TEST(WindowLayer, CheckBoxSetFromCodeRunsNoClick) {
 
 TEST(WindowLayer, MemoHoldsLargeTextsAndLines) {
   TestForm form;
-  auto* memo = new TMemo(&form, Spec().Align(alClient));
+  auto* memo = new TMemo(&form, ControlSpec().Align(alClient));
   EXPECT_EQ(form.ClientWidth(), memo->Width());
   EXPECT_EQ(form.ClientHeight(), memo->Height());
   LONG style = GetWindowLongA(memo->Handle(), GWL_STYLE);
@@ -208,7 +208,7 @@ TEST(WindowLayer, MemoHoldsLargeTextsAndLines) {
 TEST(WindowLayer, PageControlTabsAndChangeEvent) {
   TestForm form;
   form.Show();
-  auto* pages = new TPageControl(&form, Spec().Bounds(0, 0, 380, 250).Align(alTop));
+  auto* pages = new TPageControl(&form, ControlSpec().Bounds(0, 0, 380, 250).Align(alTop));
   auto* setup = new TTabSheet(pages, "Setup");
   auto* la1 = new TTabSheet(pages, "Link Analysis 1");
   auto* la2 = new TTabSheet(pages, "Link Analysis 2");
@@ -244,9 +244,9 @@ TEST(WindowLayer, PageControlTabsAndChangeEvent) {
 TEST(WindowLayer, FormDockedInAPanel) {
   TestForm host;
   host.Show();
-  auto* hostPanel = new TPanel(&host, Spec().Bounds(10, 10, 300, 200));
+  auto* hostPanel = new TPanel(&host, ControlSpec().Bounds(10, 10, 300, 200));
   auto* docked = new TestForm(FormSpec().Border(bsNone).StayOnTop().KeyPreview());
-  auto* inside = new TLabel(docked, Spec().Bounds(4, 4, 40, 14).Caption("IRIG"));
+  auto* inside = new TLabel(docked, ControlSpec().Bounds(4, 4, 40, 14).Caption("IRIG"));
   docked->DockInto(hostPanel);
   docked->SetAlign(alClient);
   docked->Show();
@@ -270,7 +270,7 @@ TEST(WindowLayer, FormDockedInAPanel) {
 
 TEST(WindowLayer, DockedFormFreedAfterItsHost) {
   auto* host = new TestForm();
-  auto* hostPanel = new TPanel(host, Spec().Bounds(0, 0, 100, 100));
+  auto* hostPanel = new TPanel(host, ControlSpec().Bounds(0, 0, 100, 100));
   auto* docked = new TestForm(FormSpec().Border(bsNone));
   docked->DockInto(hostPanel);
   HWND dockedWindow = docked->Handle();
@@ -304,7 +304,7 @@ TEST(WindowLayer, ExceptionsStopAtTimersAndWindowProcedures) {
     EXPECT_EQ("tick failed", box.message);
   }
   TestForm form;
-  auto* label = new TLabel(&form, Spec().Bounds(0, 0, 30, 12).Caption("x"));
+  auto* label = new TLabel(&form, ControlSpec().Bounds(0, 0, 30, 12).Caption("x"));
   label->OnClick = [](TObject*) { throw std::runtime_error("click failed"); };
   SendMessageA(label->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   SendMessageA(label->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
@@ -354,7 +354,7 @@ TEST(WindowLayer, FormEventsCreateShowCloseQuery) {
 
 TEST(WindowLayer, KeyPreviewLetsTheFormTakeKeysFirst) {
   TestForm form(FormSpec().KeyPreview().Bounds(0, 0, 200, 100));
-  auto* edit = new TEdit(&form, Spec().Bounds(0, 0, 100, 20));
+  auto* edit = new TEdit(&form, ControlSpec().Bounds(0, 0, 100, 20));
   form.Show();
   for (char key : {'a', char(26)}) {
     MSG msg = {edit->Handle(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(key)), 0, 0, {0, 0}};
@@ -364,7 +364,7 @@ TEST(WindowLayer, KeyPreviewLetsTheFormTakeKeysFirst) {
   EXPECT_EQ(AnsiString("a"), edit->Text());  // Ctrl+Z never reached the edit
 
   TestForm plain(FormSpec().Bounds(0, 0, 200, 100));
-  auto* edit2 = new TEdit(&plain, Spec().Bounds(0, 0, 100, 20));
+  auto* edit2 = new TEdit(&plain, ControlSpec().Bounds(0, 0, 100, 20));
   MSG msg = {edit2->Handle(), WM_CHAR, 'b', 0, 0, {0, 0}};
   Application->HandleMessage(msg);
   EXPECT_EQ("", plain.keys);
@@ -374,8 +374,8 @@ TEST(WindowLayer, KeyPreviewLetsTheFormTakeKeysFirst) {
 TEST(WindowLayer, SameValueDoesNotRepaint) {
   TestForm form;
   form.Show();
-  auto* label = new TLabel(&form, Spec().Bounds(0, 0, 60, 14).Caption("0"));
-  auto* shape = new TShape(&form, Spec().Bounds(0, 20, 10, 10).Color(clLime));
+  auto* label = new TLabel(&form, ControlSpec().Bounds(0, 0, 60, 14).Caption("0"));
+  auto* shape = new TShape(&form, ControlSpec().Bounds(0, 20, 10, 10).Color(clLime));
   UpdateWindow(form.Handle());
   ValidateRect(label->Handle(), nullptr);
   ValidateRect(shape->Handle(), nullptr);
@@ -392,8 +392,8 @@ TEST(WindowLayer, SameValueDoesNotRepaint) {
   EXPECT_TRUE(GetUpdateRect(shape->Handle(), nullptr, FALSE));
 
   // A new form colour repaints what shows it, down to labels on panels.
-  auto* panel = new TPanel(&form, Spec().Bounds(0, 40, 60, 30));
-  auto* onPanel = new TLabel(panel, Spec().Bounds(2, 2, 30, 12).Caption("x"));
+  auto* panel = new TPanel(&form, ControlSpec().Bounds(0, 40, 60, 30));
+  auto* onPanel = new TLabel(panel, ControlSpec().Bounds(2, 2, 30, 12).Caption("x"));
   UpdateWindow(form.Handle());
   ValidateRect(onPanel->Handle(), nullptr);
   form.SetColor(form.Color());
@@ -495,7 +495,7 @@ class Worker : public TThread {
 
 TEST(WindowLayer, SynchronizeWhileTheMainThreadJoins) {
   TestForm form;
-  auto* label = new TLabel(&form, Spec().Bounds(0, 0, 40, 14).Caption("-"));
+  auto* label = new TLabel(&form, ControlSpec().Bounds(0, 0, 40, 14).Caption("-"));
   Worker worker(label);
   worker.Resume();
   worker.WaitFor();  // would deadlock if the join did not serve the calls
@@ -505,7 +505,7 @@ TEST(WindowLayer, SynchronizeWhileTheMainThreadJoins) {
 
 TEST(WindowLayer, SynchronizeWakesTheMessageLoop) {
   TestForm form;
-  auto* label = new TLabel(&form, Spec().Bounds(0, 0, 40, 14).Caption("-"));
+  auto* label = new TLabel(&form, ControlSpec().Bounds(0, 0, 40, 14).Caption("-"));
   Worker worker(label);
   worker.Resume();
   // Only the loop runs here: the wake message brings each call in.
@@ -516,7 +516,7 @@ TEST(WindowLayer, SynchronizeWakesTheMessageLoop) {
 
 TEST(WindowLayer, HintTimingReachesTooltips) {
   TestForm form;
-  auto* shape = new TShape(&form, Spec().Bounds(0, 0, 10, 10).Hint("Quality"));
+  auto* shape = new TShape(&form, ControlSpec().Bounds(0, 0, 10, 10).Hint("Quality"));
   HWND tip = form.HintWindow();
   ASSERT_NE(nullptr, tip);
   EXPECT_EQ(1, SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
