@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "WinDriverTransfer.h"
+
 // ---- Records ---------------------------------------------------------------
 
 struct PciLocation {
@@ -136,21 +138,6 @@ static_assert(offsetof(PciConfigRequest, offset) == 16, "PciConfigRequest layout
 static_assert(offsetof(PciConfigRequest, byteCount) == 20, "PciConfigRequest layout");
 static_assert(offsetof(PciConfigRequest, readFlag) == 24, "PciConfigRequest layout");
 
-struct TransferRequest {
-  uint64_t address;  // port or transfer address plus the register offset
-  uint32_t command;  // TransferCommand
-  uint32_t byteCount;
-  uint32_t autoIncrement;  // always 1
-  uint32_t options;        // always 0
-  uint64_t dataAddress;    // buffer address (a 32-bit caller fills the low half)
-};
-static_assert(sizeof(TransferRequest) == 32, "TransferRequest layout");
-static_assert(offsetof(TransferRequest, command) == 8, "TransferRequest layout");
-static_assert(offsetof(TransferRequest, byteCount) == 12, "TransferRequest layout");
-static_assert(offsetof(TransferRequest, autoIncrement) == 16, "TransferRequest layout");
-static_assert(offsetof(TransferRequest, options) == 20, "TransferRequest layout");
-static_assert(offsetof(TransferRequest, dataAddress) == 24, "TransferRequest layout");
-
 struct VersionRequest {
   uint32_t version;  // times 100: 1020 is version 10.20
   char text[128];
@@ -165,26 +152,8 @@ constexpr uint32_t kRequestCardInfo = 0x9538343F;
 constexpr uint32_t kRequestCardRegister = 0x953836AF;
 constexpr uint32_t kRequestCardRelease = 0x953834AF;
 constexpr uint32_t kRequestConfigAccess = 0x9538346B;
-constexpr uint32_t kRequestTransfer = 0x95383633;
 constexpr uint32_t kRequestVersion = 0x95383443;
 
-enum TransferCommand : uint32_t {
-  kTransferNone = 0,
-  kReadPortByteValue = 10,   // the byte travels in dataAddress itself
-  kWritePortByteValue = 13,
-  kReadIoBytes = 20,
-  kReadIoWords = 21,
-  kReadIoDwords = 22,
-  kWriteIoBytes = 23,
-  kWriteIoWords = 24,
-  kWriteIoDwords = 25,
-  kReadMemBytes = 40,
-  kReadMemWords = 41,
-  kReadMemDwords = 42,
-  kWriteMemBytes = 43,
-  kWriteMemWords = 44,
-  kWriteMemDwords = 45,
-};
 
 constexpr uint32_t kWinDriverFailed = 0xFFFFFFFF;
 constexpr const char* kWinDriverDeviceName = "\\\\.\\WINDRVR6";

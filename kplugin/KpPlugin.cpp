@@ -162,18 +162,18 @@ uint8_t TransferStatusByte(bool write, const KpCardRecord& record, uint8_t value
   // A failed read leaves 0, which no clear mask claims.
   uint8_t byte = write ? value : 0;
   if (config.BaseAddrSpaceIsActive) {
-    request.Address = config.BasePortAddr + config.PortOffset;
-    request.Command = write ? KpWriteMemoryBytes : KpReadMemoryBytes;
-    request.Count = 1;
-    request.AutoIncrement = 1;
-    request.Data = reinterpret_cast<uintptr_t>(&byte);
+    request.address = config.BasePortAddr + config.PortOffset;
+    request.command = write ? kWriteMemBytes : kReadMemBytes;
+    request.byteCount = 1;
+    request.autoIncrement = 1;
+    request.dataAddress = reinterpret_cast<uintptr_t>(&byte);
   } else {
-    request.Address = config.PortNum;
-    request.Command = write ? KpWritePortByte : KpReadPortByte;
-    request.Data = write ? value : 0;
+    request.address = config.PortNum;
+    request.command = write ? kWritePortByteValue : kReadPortByteValue;
+    request.dataAddress = write ? value : 0;
   }
-  KpKitWinDriverCall(Plugin.WinDriverHandle, KpWinDriverTransferCode, &request, sizeof request);
-  return config.BaseAddrSpaceIsActive ? byte : static_cast<uint8_t>(request.Data);
+  KpKitWinDriverCall(Plugin.WinDriverHandle, kRequestTransfer, &request, sizeof request);
+  return config.BaseAddrSpaceIsActive ? byte : static_cast<uint8_t>(request.dataAddress);
 }
 
 KpStatusBlock& KpPluginBlock() { return Plugin.Block; }

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "WinDriverTransfer.h"
+
 constexpr int KpMaxCards = 8;
 constexpr int KpRecordCount = 2 * KpMaxCards;  // card c: mother 2c, daughter 2c + 1
 
@@ -100,25 +102,3 @@ struct KpClearBoardRequest {
 };
 static_assert(sizeof(KpClearBoardRequest) == 8, "message 60 data is 8 bytes");
 
-// The WinDriver transfer request, as the interrupt path sends it.
-constexpr uint32_t KpWinDriverTransferCode = 0x95383633;
-enum KpTransferCommand : uint32_t {
-  KpReadPortByte = 10,
-  KpWritePortByte = 13,
-  KpReadMemoryBytes = 40,
-  KpWriteMemoryBytes = 43
-};
-struct TransferRequest {
-  uint64_t Address;
-  uint32_t Command;
-  uint32_t Count;
-  uint32_t AutoIncrement;
-  uint32_t Options;
-  uint64_t Data;  // buffer address, or the byte itself for the port commands
-};
-static_assert(sizeof(TransferRequest) == 32, "TransferRequest is 32 bytes");
-static_assert(offsetof(TransferRequest, Command) == 8, "layout");
-static_assert(offsetof(TransferRequest, Count) == 12, "layout");
-static_assert(offsetof(TransferRequest, AutoIncrement) == 16, "layout");
-static_assert(offsetof(TransferRequest, Options) == 20, "layout");
-static_assert(offsetof(TransferRequest, Data) == 24, "layout");

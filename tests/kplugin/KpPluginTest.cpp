@@ -489,8 +489,8 @@ TEST_F(KpPluginTest, StatusByteWithAClearBitIsAcknowledged) {
     EXPECT_EQ(KP_TRUE, served.Result);
     EXPECT_EQ(KP_TRUE, served.Mine);
     ASSERT_EQ(2u, Fake().Transfers.size());
-    EXPECT_EQ(KpWritePortByte, Fake().Transfers[1].Sent.Command);
-    EXPECT_EQ(0x81u, Fake().Transfers[1].Sent.Data) << "the same byte written back";
+    EXPECT_EQ(kWritePortByteValue, Fake().Transfers[1].Sent.command);
+    EXPECT_EQ(0x81u, Fake().Transfers[1].Sent.dataAddress) << "the same byte written back";
     const KpCardRecord record = Status().Records[0];
     EXPECT_EQ(0x81, record.ByteRead);
     EXPECT_EQ(1u, record.IntCount);
@@ -546,18 +546,18 @@ TEST_F(KpPluginTest, TransferRecordsForMemoryAndPortBoards) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(WinDriver, t[i].Handle);
-    EXPECT_EQ(KpWinDriverTransferCode, t[i].Code);
+    EXPECT_EQ(kRequestTransfer, t[i].Code);
     EXPECT_EQ(32u, t[i].Size);
-    EXPECT_EQ(expected[i].Address, t[i].Sent.Address);
-    EXPECT_EQ(expected[i].Command, t[i].Sent.Command);
-    EXPECT_EQ(expected[i].Count, t[i].Sent.Count);
-    EXPECT_EQ(expected[i].AutoIncrement, t[i].Sent.AutoIncrement);
-    EXPECT_EQ(0u, t[i].Sent.Options);
+    EXPECT_EQ(expected[i].Address, t[i].Sent.address);
+    EXPECT_EQ(expected[i].Command, t[i].Sent.command);
+    EXPECT_EQ(expected[i].Count, t[i].Sent.byteCount);
+    EXPECT_EQ(expected[i].AutoIncrement, t[i].Sent.autoIncrement);
+    EXPECT_EQ(0u, t[i].Sent.options);
     if (expected[i].DataIsBuffer) {
-      EXPECT_NE(0u, t[i].Sent.Data);
+      EXPECT_NE(0u, t[i].Sent.dataAddress);
       EXPECT_EQ(expected[i].Data, t[i].BufferByte);
     } else {
-      EXPECT_EQ(expected[i].Data, t[i].Sent.Data);
+      EXPECT_EQ(expected[i].Data, t[i].Sent.dataAddress);
     }
   }
   const KpStatusBlock block = Status();
@@ -675,8 +675,8 @@ TEST_F(KpPluginTest, DaughterClaimsWhenTheMotherDoesNot) {
   void* context = Enable(4);
   EXPECT_EQ(KP_TRUE, Interrupt(context).Result);
   ASSERT_EQ(3u, Fake().Transfers.size());
-  EXPECT_EQ(StatusAddress(mother), Fake().Transfers[0].Sent.Address) << "mother first";
-  EXPECT_EQ(KpWriteMemoryBytes, Fake().Transfers[2].Sent.Command);
+  EXPECT_EQ(StatusAddress(mother), Fake().Transfers[0].Sent.address) << "mother first";
+  EXPECT_EQ(kWriteMemBytes, Fake().Transfers[2].Sent.command);
   const KpStatusBlock block = Status();
   EXPECT_EQ(0u, block.Records[8].IntCount);
   EXPECT_EQ(0x80, block.Records[8].ByteRead);
