@@ -6,7 +6,6 @@
 #include <ctime>
 #include <string>
 
-#include "ClockSeam.h"
 #include "Conversions.h"
 #include "TimeOfYear.h"
 
@@ -64,25 +63,13 @@ Ctimerclass::~Ctimerclass() {
   timeEndPeriod(1);
 }
 
-void Ctimerclass::ResetTimeBase() {
-  LARGE_INTEGER frequency = {}, count = {};
-  TheClockSource.frequency(&frequency);
-  tickLength = frequency.QuadPart > 0 ? 1.0 / static_cast<double>(frequency.QuadPart) : 0.0;
-  TheClockSource.counter(&count);
-  baseCount = static_cast<double>(count.QuadPart);
-  baseTime = GetYearTimeSeconds();
-}
+void Ctimerclass::ResetTimeBase() { base.Reset(); }
 
-double Ctimerclass::GetElapsedSeconds() {
-  LARGE_INTEGER count = {};
-  if (!TheClockSource.counter(&count)) return 1.0;
-  double elapsed = static_cast<double>(count.QuadPart) - baseCount;
-  return (elapsed < 0 ? -elapsed : elapsed) * tickLength;
-}
+double Ctimerclass::GetElapsedSeconds() { return base.ElapsedSeconds(); }
 
 double Ctimerclass::GetTime() {
   if (!Lock()) return -1.0;
-  double result = GetElapsedSeconds() + baseTime;
+  double result = GetElapsedSeconds() + base.baseTime;
   Unlock();
   return result;
 }

@@ -2,6 +2,8 @@
 // The calendar snapshot and the high-resolution clock of the log.
 #include <windows.h>
 
+#include "YearTimeBase.h"
+
 class Ctimeclass {
  public:
   Ctimeclass();
@@ -39,8 +41,6 @@ class Ctimerclass : public Ctimeclass {
   bool Lock();
   void Unlock();
 
-  double baseTime = 0;
-  double tickLength = 0;
-  double baseCount = 0;
+  YearTimeBase base;
   HANDLE mutex = nullptr;
 };

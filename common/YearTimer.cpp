@@ -2,7 +2,6 @@
 
 #include <mmsystem.h>
 
-#include "ClockSeam.h"
 #include "TimeOfYear.h"
 
 bormulttimerclass::bormulttimerclass(bool createSuspended) : TThread(createSuspended) {
@@ -22,20 +21,8 @@ void bormulttimerclass::Execute() {
   while (!Terminated()) Sleep(1);
 }
 
-void bormulttimerclass::ResetTimeBase() {
-  LARGE_INTEGER frequency = {}, count = {};
-  TheClockSource.frequency(&frequency);
-  tickLength = frequency.QuadPart > 0 ? 1.0 / static_cast<double>(frequency.QuadPart) : 0.0;
-  TheClockSource.counter(&count);
-  baseCount = static_cast<double>(count.QuadPart);
-  baseTime = GetYearTimeSeconds();
-}
+void bormulttimerclass::ResetTimeBase() { base.Reset(); }
 
-double bormulttimerclass::GetElapsedSeconds() {
-  LARGE_INTEGER count = {};
-  if (!TheClockSource.counter(&count)) return 1.0;
-  double elapsed = static_cast<double>(count.QuadPart) - baseCount;
-  return (elapsed < 0 ? -elapsed : elapsed) * tickLength;
-}
+double bormulttimerclass::GetElapsedSeconds() { return base.ElapsedSeconds(); }
 
-double bormulttimerclass::GetTime() { return baseTime + GetElapsedSeconds(); }
+double bormulttimerclass::GetTime() { return base.baseTime + GetElapsedSeconds(); }

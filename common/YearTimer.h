@@ -2,6 +2,7 @@
 // The programs' own time source: a thread object whose thread only idles,
 // read without a lock.
 #include "Classes.h"
+#include "YearTimeBase.h"
 
 class bormulttimerclass : public TThread {
  public:
@@ -12,9 +13,7 @@ class bormulttimerclass : public TThread {
   double GetElapsedSeconds();
   double GetTime();
 
-  double tickLength = 0;
-  double baseTime = 0;
-  double baseCount = 0;
+  YearTimeBase base;
 
  protected:
   void Execute() override;
