@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# The main job: build, then run the suite against the simulated bus.
+# The main job: build, then run both card libraries against the simulated
+# cards of simbus/default-bus.ini (TqBenchRun loads them as the operator
+# programs do and prints what each card answers), then show the TQ31 library's
+# log in the log viewer. With a display of your own the viewer stays until you
+# close it; on the virtual display a screenshot is saved and the viewer closed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 "$top/tools/build.sh"
+had_display=${DISPLAY:-}
 source "$top/tools/wine-env.sh"
 tq_wine_start
 trap tq_wine_stop EXIT
-# Until the operator programs exist: the log viewer on a log that the suite
-# wrote (a test's run of the common library's log); runs until it is closed.
-run=$build/win64/bin/run
+bin=$build/win64/bin
+run=$build/run
 mkdir -p "$run" && cd "$run"
-"$TQ_WINE" ../prompts_tests.exe --gtest_filter='ApplicationHelpers.*' >/dev/null 2>&1 </dev/null
-"$TQ_WINE" ../Lorvane.exe "$("$TQ_WINE" winepath -w "$run/PromptsTest.Log" 2>/dev/null | tr -d '\r')"
+winpath() { "$TQ_WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+export TQ_SIMULATED_BUS
+TQ_SIMULATED_BUS=$(winpath "$top/simbus/default-bus.ini")
+status=0
+"$TQ_WINE" "$bin/TqBenchRun.exe" 2>/dev/null </dev/null || status=$?
+log=$(winpath "$run/TQ31DLL.Log")
+if [ -n "$had_display" ]; then
+  "$TQ_WINE" "$bin/Lorvane.exe" "$log" 2>/dev/null </dev/null
+else
+  "$TQ_WINE" "$bin/Lorvane.exe" "$log" >/dev/null 2>&1 </dev/null &
+  viewer=$!
+  sleep 5
+  import -window root "$run/lorvane.png" 2>/dev/null && echo "Log viewer screenshot: $run/lorvane.png"
+  kill "$viewer" 2>/dev/null || true
+fi
+exit $status

@@ -16,7 +16,10 @@ tq_started_xvfb=""
 tq_wine_start() {
   if [ -z "${DISPLAY:-}" ]; then
     local d=${TQ_DISPLAY:-:99}
-    if ! [ -e "/tmp/.X11-unix/X${d#:}" ]; then
+    if ! tq_display_alive "${d#:}"; then
+      # A server that died (or a run that was ended) leaves its socket and
+      # lock behind, and a new server refuses to start over them.
+      rm -f "/tmp/.X11-unix/X${d#:}" "/tmp/.X${d#:}-lock"
       Xvfb "$d" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
       tq_started_xvfb=$!
       for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${d#:}" ] && break; sleep 0.1; done
@@ -41,6 +44,14 @@ tq_wine_start() {
     ("$TQ_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
     for _ in $(seq 50); do tq_desktop_running && break; sleep 0.1; done
   fi
+}
+
+# Whether an X server runs on display number $1: its lock file names a live process.
+tq_display_alive() {
+  local pid
+  [ -e "/tmp/.X11-unix/X$1" ] || return 1
+  pid=$(tr -d ' ' < "/tmp/.X$1-lock" 2>/dev/null) || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
 }
 
 # Whether this prefix's desktop process runs (other prefixes may have theirs).
