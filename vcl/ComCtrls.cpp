@@ -18,7 +18,7 @@ void TTabSheet::SetTabVisible(bool visible) {
 
 void TTabSheet::CaptionChanged() { pages_->RebuildTabs(); }
 
-TPageControl::TPageControl(TControl* parent, const ControlSpec& spec) : TControl(parent, spec) {
+TPageControl::TPageControl(TControl* parent, const ControlSpec& init) : TControl(parent, init) {
   CreateStockWindow(WC_TABCONTROLA, WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP);
 }
 

@@ -24,7 +24,7 @@ class TTabSheet : public TControl {
 
 class TPageControl : public TControl {
  public:
-  TPageControl(TControl* parent, const ControlSpec& spec);
+  TPageControl(TControl* parent, const ControlSpec& init);
   const char* ClassName() const override { return "TPageControl"; }
   int PageCount() const { return static_cast<int>(sheets_.size()); }
   TTabSheet* Pages(int index) const { return sheets_.at(static_cast<size_t>(index)); }

@@ -97,21 +97,21 @@ LRESULT CALLBACK StockSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   return control->GuardedWndProc(msg, wParam, lParam);
 }
 
-TControl::TControl(TControl* parent, const ControlSpec& spec)
+TControl::TControl(TControl* parent, const ControlSpec& init)
     : parent_(parent),
-      name_(spec.name),
-      caption_(spec.caption),
-      hint_(spec.hint),
-      left_(spec.left),
-      top_(spec.top),
-      width_(spec.width),
-      height_(spec.height),
-      color_(spec.color),
-      fontColor_(spec.fontColor),
-      bold_(spec.bold),
-      visible_(spec.visible),
-      align_(spec.align),
-      tag_(spec.tag) {
+      name_(init.name),
+      caption_(init.caption),
+      hint_(init.hint),
+      left_(init.left),
+      top_(init.top),
+      width_(init.width),
+      height_(init.height),
+      color_(init.color),
+      fontColor_(init.fontColor),
+      bold_(init.bold),
+      visible_(init.visible),
+      align_(init.align),
+      tag_(init.tag) {
   if (parent_) parent_->Attach(this);
 }
 

@@ -102,7 +102,7 @@ class TControl : public TObject {
   virtual HWND HintWindow();
 
  protected:
-  TControl(TControl* parent, const ControlSpec& spec);
+  TControl(TControl* parent, const ControlSpec& init);
   // The layer's own painted window class, or a stock control (subclassed).
   void CreateOwnWindow(DWORD style, DWORD exStyle = 0, HWND parentWindow = nullptr);
   void CreateStockWindow(const char* className, DWORD style, DWORD exStyle = 0);

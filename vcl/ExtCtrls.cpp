@@ -2,7 +2,7 @@
 
 #include <map>
 
-TPanel::TPanel(TControl* parent, const ControlSpec& spec, TBevel bevel) : TControl(parent, spec), bevel_(bevel) {
+TPanel::TPanel(TControl* parent, const ControlSpec& init, TBevel bevel) : TControl(parent, init), bevel_(bevel) {
   CreateOwnWindow(WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
 }
 
@@ -18,9 +18,9 @@ void TPanel::Paint(HDC dc, const RECT& client) {
   SelectObject(dc, old);
 }
 
-TShape::TShape(TControl* parent, const ControlSpec& spec, TShapeType shape)
-    : TControl(parent, spec), shape_(shape), brush_(spec.color == clDefault ? clWhite : spec.color) {
-  // The spec's colour is the brush; the background is the parent's.
+TShape::TShape(TControl* parent, const ControlSpec& init, TShapeType shape)
+    : TControl(parent, init), shape_(shape), brush_(init.color == clDefault ? clWhite : init.color) {
+  // The init's colour is the brush; the background is the parent's.
   color_ = clDefault;
   CreateOwnWindow(0);
 }

@@ -6,7 +6,7 @@ enum TBevel { bvNone, bvRaised, bvLowered };
 
 class TPanel : public TControl {
  public:
-  TPanel(TControl* parent, const ControlSpec& spec, TBevel bevel = bvRaised);
+  TPanel(TControl* parent, const ControlSpec& init, TBevel bevel = bvRaised);
   const char* ClassName() const override { return "TPanel"; }
 
  protected:
@@ -21,7 +21,7 @@ enum TShapeType { stRectangle, stCircle, stEllipse };
 // A lamp or bar: a figure in its brush colour on the parent's colour.
 class TShape : public TControl {
  public:
-  TShape(TControl* parent, const ControlSpec& spec, TShapeType shape = stRectangle);
+  TShape(TControl* parent, const ControlSpec& init, TShapeType shape = stRectangle);
   const char* ClassName() const override { return "TShape"; }
   TColor BrushColor() const { return brush_; }
   void SetBrushColor(TColor color);

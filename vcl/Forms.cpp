@@ -30,10 +30,10 @@ void WakeApplication() {
   if (Application && Application->UtilityWindow()) PostMessageA(Application->UtilityWindow(), WM_TQ_WAKE, 0, 0);
 }
 
-DWORD FormStyle(const FormSpec& spec, DWORD& exStyle) {
+DWORD FormStyle(const FormSpec& init, DWORD& exStyle) {
   exStyle = 0;
-  if (spec.stayOnTop) exStyle |= WS_EX_TOPMOST;
-  switch (spec.border) {
+  if (init.stayOnTop) exStyle |= WS_EX_TOPMOST;
+  switch (init.border) {
     case bsNone:
       return WS_POPUP | WS_CLIPCHILDREN;
     case bsToolWindow:
@@ -41,23 +41,23 @@ DWORD FormStyle(const FormSpec& spec, DWORD& exStyle) {
       return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     case bsSingle:
       return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
-             (spec.systemMenuOnly ? 0 : WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+             (init.systemMenuOnly ? 0 : WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     case bsSizeable:
     default:
       return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN |
-             (spec.systemMenuOnly ? 0 : WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+             (init.systemMenuOnly ? 0 : WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   }
 }
 
-ControlSpec FormControlSpec(const FormSpec& spec) {
+ControlSpec FormControlSpec(const FormSpec& init) {
   ControlSpec c;
-  c.caption = spec.caption;
-  c.color = spec.color;
-  c.fontColor = spec.fontColor;
-  c.left = spec.left;
-  c.top = spec.top;
-  c.width = spec.width;
-  c.height = spec.height;
+  c.caption = init.caption;
+  c.color = init.color;
+  c.fontColor = init.fontColor;
+  c.left = init.left;
+  c.top = init.top;
+  c.width = init.width;
+  c.height = init.height;
   c.visible = false;
   return c;
 }
@@ -82,23 +82,23 @@ void HandleCurrentException() {
   }
 }
 
-TForm::TForm(const FormSpec& spec)
-    : TControl(nullptr, FormControlSpec(spec)),
-      keyPreview_(spec.keyPreview),
-      stayOnTop_(spec.stayOnTop),
-      clientSize_(spec.clientSize),
-      clientWidth_(spec.width),
-      clientHeight_(spec.height) {
-  fontName_ = spec.fontName;
+TForm::TForm(const FormSpec& init)
+    : TControl(nullptr, FormControlSpec(init)),
+      keyPreview_(init.keyPreview),
+      stayOnTop_(init.stayOnTop),
+      clientSize_(init.clientSize),
+      clientWidth_(init.width),
+      clientHeight_(init.height) {
+  fontName_ = init.fontName;
   DWORD exStyle = 0;
-  DWORD style = FormStyle(spec, exStyle);
+  DWORD style = FormStyle(init, exStyle);
   if (clientSize_) {
-    RECT r = {0, 0, spec.width, spec.height};
+    RECT r = {0, 0, init.width, init.height};
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
     width_ = r.right - r.left;
     height_ = r.bottom - r.top;
   }
-  if (spec.position == poDefault) {
+  if (init.position == poDefault) {
     left_ = CW_USEDEFAULT;
     top_ = CW_USEDEFAULT;
   }

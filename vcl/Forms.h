@@ -36,7 +36,7 @@ struct FormSpec {
 
 class TForm : public TControl {
  public:
-  explicit TForm(const FormSpec& spec);
+  explicit TForm(const FormSpec& init);
   ~TForm() override;
   const char* ClassName() const override { return "TForm"; }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-TLabel::TLabel(TControl* parent, const ControlSpec& spec) : TControl(parent, spec), autoSize_(spec.width == 0) {
+TLabel::TLabel(TControl* parent, const ControlSpec& init) : TControl(parent, init), autoSize_(init.width == 0) {
   CreateOwnWindow(0);
   if (autoSize_) FitToText();
 }
@@ -49,7 +49,7 @@ void TLabel::Paint(HDC dc, const RECT& client) {
   SelectObject(dc, old);
 }
 
-TButton::TButton(TControl* parent, const ControlSpec& spec) : TControl(parent, spec) {
+TButton::TButton(TControl* parent, const ControlSpec& init) : TControl(parent, init) {
   CreateStockWindow("BUTTON", BS_PUSHBUTTON | WS_TABSTOP);
 }
 
@@ -57,7 +57,7 @@ void TButton::Command(WORD code) {
   if (code == BN_CLICKED) Click();
 }
 
-TCheckBox::TCheckBox(TControl* parent, const ControlSpec& spec) : TControl(parent, spec) {
+TCheckBox::TCheckBox(TControl* parent, const ControlSpec& init) : TControl(parent, init) {
   // Not an automatic check box: the state changes only where we say so.
   CreateStockWindow("BUTTON", BS_CHECKBOX | WS_TABSTOP);
 }
@@ -83,7 +83,7 @@ static AnsiString WindowText(HWND hwnd) {
   return AnsiString(text);
 }
 
-TEdit::TEdit(TControl* parent, const ControlSpec& spec) : TControl(parent, spec) {
+TEdit::TEdit(TControl* parent, const ControlSpec& init) : TControl(parent, init) {
   CreateStockWindow("EDIT", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, WS_EX_CLIENTEDGE);
 }
 
@@ -105,8 +105,8 @@ AnsiString WithCrLf(const AnsiString& text) {
   return AnsiString(out);
 }
 
-TMemo::TMemo(TControl* parent, const ControlSpec& spec, TScrollStyle scrollBars, bool readOnly)
-    : TControl(parent, spec) {
+TMemo::TMemo(TControl* parent, const ControlSpec& init, TScrollStyle scrollBars, bool readOnly)
+    : TControl(parent, init) {
   DWORD style = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP | ES_NOHIDESEL;
   if (scrollBars == ssVertical || scrollBars == ssBoth) style |= WS_VSCROLL;
   // Without a horizontal bar the memo wraps its lines.

@@ -10,7 +10,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // itself to its text.
 class TLabel : public TControl {
  public:
-  TLabel(TControl* parent, const ControlSpec& spec);
+  TLabel(TControl* parent, const ControlSpec& init);
   const char* ClassName() const override { return "TLabel"; }
   void SetAlignment(TAlignment alignment);
 
@@ -28,13 +28,13 @@ class TLabel : public TControl {
 // A text with a sunken frame (the set-up panels' row captions).
 class TStaticText : public TLabel {
  public:
-  TStaticText(TControl* parent, const ControlSpec& spec) : TLabel(parent, spec) {}
+  TStaticText(TControl* parent, const ControlSpec& init) : TLabel(parent, init) {}
   const char* ClassName() const override { return "TStaticText"; }
 };
 
 class TButton : public TControl {
  public:
-  TButton(TControl* parent, const ControlSpec& spec);
+  TButton(TControl* parent, const ControlSpec& init);
   const char* ClassName() const override { return "TButton"; }
 
  protected:
@@ -45,7 +45,7 @@ class TButton : public TControl {
 // the state and then runs it.
 class TCheckBox : public TControl {
  public:
-  TCheckBox(TControl* parent, const ControlSpec& spec);
+  TCheckBox(TControl* parent, const ControlSpec& init);
   const char* ClassName() const override { return "TCheckBox"; }
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
@@ -60,7 +60,7 @@ class TCheckBox : public TControl {
 // A one-line edit field.
 class TEdit : public TControl {
  public:
-  TEdit(TControl* parent, const ControlSpec& spec);
+  TEdit(TControl* parent, const ControlSpec& init);
   const char* ClassName() const override { return "TEdit"; }
   AnsiString Text() const;
   void SetText(const AnsiString& text);
@@ -71,7 +71,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // A multi-line text without the 32K limit of a plain edit control.
 class TMemo : public TControl {
  public:
-  TMemo(TControl* parent, const ControlSpec& spec, TScrollStyle scrollBars = ssBoth, bool readOnly = false);
+  TMemo(TControl* parent, const ControlSpec& init, TScrollStyle scrollBars = ssBoth, bool readOnly = false);
   const char* ClassName() const override { return "TMemo"; }
   AnsiString Text() const;
   // Bare LF line ends are shown as line breaks.

@@ -52,7 +52,7 @@ struct ExceptionBoxCatcher {
 
 class TestForm : public TForm {
  public:
-  explicit TestForm(const FormSpec& spec = FormSpec().Caption("Test").Bounds(50, 50, 400, 300)) : TForm(spec) {}
+  explicit TestForm(const FormSpec& init = FormSpec().Caption("Test").Bounds(50, 50, 400, 300)) : TForm(init) {}
   int created = 0, shown = 0;
   bool allowClose = true;
   std::string keys;
