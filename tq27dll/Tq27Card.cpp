@@ -111,10 +111,11 @@ bool tq27cardclass::LoadBitsyncSetup(const Tq27BitsyncSetup* setup, AnsiString* 
 bool tq27cardclass::GetBitsyncConfig(uint8_t* a, uint8_t* b, int32_t* c, int32_t* d) {
   if (!Special()) return false;
   bool option20MBit = false, optionBert = false;
-  if (!bitsync->GetBitsyncConfiguration(&option20MBit, &optionBert, c, d)) return false;
+  // A failed read hands back its defaults too (20 MBit installed, no BERT).
+  const bool read = bitsync->GetBitsyncConfiguration(&option20MBit, &optionBert, c, d);
   *a = option20MBit ? 1 : 0;
   *b = optionBert ? 1 : 0;
-  return true;
+  return read;
 }
 
 bool tq27cardclass::GetProgrammedBitRate(int32_t* v) {
