@@ -72,12 +72,9 @@ int32_t TQ27_CALL Tq27ApiGetIrigStatus(int32_t card, int32_t* status) {
 
 int32_t TQ27_CALL Tq27ApiGetIrigNowtime(int32_t card, double* seconds) {
   if (!seconds) return TQ27ER_IRIGTIME;
-  return Guarded(card, Needs::Irig, TQ27ER_IRIGTIME, [&](tq27cardclass& c) {
-    double value = 0;
-    if (!c.irig->GetIrigNowtime(&value)) return false;
-    *seconds = value;
-    return true;
-  });
+  // A time that was not read comes back as 0, never as the caller's old value.
+  return Guarded(card, Needs::Irig, TQ27ER_IRIGTIME,
+                 [&](tq27cardclass& c) { return c.irig->GetIrigNowtime(seconds); });
 }
 
 int32_t TQ27_CALL Tq27ApiLoadIrigSetup(int32_t card, IrigSetupRecord* setup) {

@@ -169,6 +169,24 @@ TEST(Tq27Dll, NullOutputsAreRefusedWithTheExportsFailureCode) {
   EXPECT_EQ(a.Open(nullptr, nullptr, nullptr, nullptr), 0);
 }
 
+TEST(Tq27Dll, FailedReadsHandBackZeroTimeAndDefaultOptions) {
+  Tq27LibraryFixture lib("failedreads", {Tq27Card(6, {"IrigBadDigits=1", "PeNeverRises=1"})});
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  ASSERT_EQ(OpenLibrary(lib.api, opened), 1);
+  double seconds = 123.0;
+  EXPECT_EQ(lib.api.GetIrigNowtime(0, &seconds), 8);
+  EXPECT_EQ(seconds, 0.0) << "not the caller's old value";
+  uint8_t option20 = 7, bert = 7;
+  EXPECT_EQ(lib.api.GetBitsyncOptions(0, &option20, &bert), 13);
+  EXPECT_EQ(option20, 1);
+  EXPECT_EQ(bert, 0);
+  int32_t version = 7, revision = 7;
+  EXPECT_EQ(lib.api.GetBitsyncFirmware(0, &version, &revision), 13);
+  EXPECT_EQ(version, 0);
+  EXPECT_EQ(revision, 0);
+}
+
 TEST(Tq27Dll, LockHeldByAnotherThreadTimesOutAndOnlyTenAreLogged) {
   Tq27LibraryFixture lib("lockthread", {Tq27Card(6)});
   ASSERT_TRUE(lib.Load());
