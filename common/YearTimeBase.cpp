@@ -16,7 +16,13 @@ void YearTimeBase::Reset() {
 
 double YearTimeBase::ElapsedSeconds() const {
   LARGE_INTEGER count = {};
-  if (!TheClockSource.counter(&count)) return 1.0;
+  try {
+    if (!TheClockSource.counter(&count)) return 1.0;
+  } catch (...) {
+    // A counter that cannot be read gives a plausible time, never a failure:
+    // the clock's own mutex is still released by its caller.
+    return 1.0;
+  }
   double elapsed = static_cast<double>(count.QuadPart) - baseCount;
   return (elapsed < 0 ? -elapsed : elapsed) * tickLength;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 #include "ClockSeam.h"
@@ -167,6 +168,22 @@ TEST_F(FakeClock, AbandonedTimerMutexCountsAsObtained) {
   std::thread([&] { WaitForSingleObject(clock.mutex, INFINITE); }).join();  // ends holding it
   EXPECT_EQ(86400.0, clock.GetTime());
   EXPECT_EQ(86400.0, clock.GetTime());
+}
+
+BOOL WINAPI ThrowingCounter(LARGE_INTEGER*) { throw std::runtime_error("counter"); }
+
+TEST_F(FakeClock, CounterThatRaisesGivesOneSecond) {
+  SetNow(2024, 2, 1, 0, 0, 0, 0);
+  Ctimerclass clock;
+  bormulttimerclass timer(false);
+  TheClockSource.counter = ThrowingCounter;
+  EXPECT_DOUBLE_EQ(1.0, clock.GetElapsedSeconds());
+  EXPECT_DOUBLE_EQ(32 * 86400.0 + 1.0, clock.GetTime());
+  EXPECT_DOUBLE_EQ(32 * 86400.0 + 1.0, timer.GetTime());
+  // The clock's mutex was released: another thread still reads it.
+  double fromOtherThread = 0;
+  std::thread([&] { fromOtherThread = clock.GetTime(); }).join();
+  EXPECT_DOUBLE_EQ(32 * 86400.0 + 1.0, fromOtherThread);
 }
 
 TEST_F(FakeClock, YearTimerReadsWithoutLock) {
