@@ -129,7 +129,6 @@ void qenerrorlog::Write(std::string text, int code) {
     }
   }
   char observed[LineBufferSize];
-  bool lineFormed = false;
   try {
     Ctimerclass* current = clock.load();
     double t = current->GetTime();
@@ -175,15 +174,14 @@ void qenerrorlog::Write(std::string text, int code) {
     WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, nullptr);
     if (appendLocked) UnlockAppendRegion(file);
     if (flushEveryWrite) FlushFileBuffers(file);
-    if (hasObserver) {
-      std::memcpy(observed, lineBuffer, used + 1);
-      lineFormed = true;
-    }
   } catch (...) {
-    // The line is abandoned; the mutex is released below all the same.
+    // The line is abandoned; the mutex is released and the observer called
+    // (with the buffer as it stands) all the same.
   }
+  // The buffer belongs to the mutex's holder: the observer gets a copy.
+  if (hasObserver) std::memcpy(observed, lineBuffer, LineBufferSize);
   Unlock();
-  if (hasObserver && observer && lineFormed) observer(observed);
+  if (hasObserver && observer) observer(observed);
 }
 
 bool MakeLogFileName(const char* name, const char* folder, const char* defaultName, char out[260]) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "Conversions.h"
@@ -211,6 +212,30 @@ TEST_F(LogFile, FileReopenedAfterCloseIsEmptiedAndObserverSeesLines) {
   EXPECT_NE(std::string::npos, lines[0].find("two"));
   ASSERT_EQ(2u, seen.size());
   EXPECT_EQ("000000  349:01:00:12.345000  one\r\n", seen[0]);
+}
+
+void WINAPI RaisingLocalTime(LPSYSTEMTIME) { throw std::runtime_error("local time"); }
+
+TEST_F(LogFile, ExceptionAbandonsTheLineButReleasesAndCallsTheObserver) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  qenerrorlog log(path.c_str(), [](const char* line) { seen.push_back(line); });
+  log.Write("kept", 4);
+  // Past the year the clock is reset, and reading the PC time then raises.
+  FakeClockSource::count = 400LL * 86400 * 1000000;
+  TheClockSource.localTime = RaisingLocalTime;
+  log.Write("abandoned", 5);
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(seen[0], seen[1]);  // the buffer as it stood
+  // The log mutex was released: another thread can still write.
+  FakeClockSource::Install(2023, 12, 15, 1, 0, 12, 345);
+  log.clock.load()->ResetTimeBase();
+  std::thread([&] { log.Write("after", 6); }).join();
+  log.CloseFile();
+  std::vector<std::string> lines = SplitLines(ReadWholeFile(path));
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("000004  349:01:00:12.345000  kept", lines[0]);
+  EXPECT_EQ("000006  349:01:00:12.345000  after", lines[1]);
 }
 
 TEST_F(LogFile, UnwritableFileDropsEntriesAndRetries) {
