@@ -128,6 +128,9 @@ class tq27bitsyncclass {
                        bool logEachByte = false);
   // Steps after the command bytes of a special status or EEPROM request.
   bool ReadReply(int count, uint8_t* reply, const char* notReadyText, int notReadyCode);
+  // One special command and its reply, for a card that takes special commands.
+  bool SpecialTransaction(const uint8_t* bytes, int length, const char* prefix, int count,
+                          uint8_t* reply, const char* notReadyText, int notReadyCode);
   bool WaitWhileBusy();
   AnsiString CardNumberText() const;
   void SetErrorText(const char* text);

@@ -140,6 +140,13 @@ bool tq27bitsyncclass::RequestSpecialStatus(uint8_t command, int count, uint8_t*
     LogInfoText("RequestSpecialStatus Special Status card invalid", 255, false);
     return false;
   }
+  const uint8_t bytes[] = {command, 0x0A};
+  return SpecialTransaction(bytes, 2, "Bitsync for card ", count, reply,
+                            "Bitsync Not Ready To Receive Data. ERROR, disabled the special commands set.", 1);
+}
+
+bool tq27bitsyncclass::SpecialTransaction(const uint8_t* bytes, int length, const char* prefix, int count,
+                                          uint8_t* reply, const char* notReadyText, int notReadyCode) {
   if (!specialCommands) {
     LogInfoText("RequestSpecialStatus Special Status card cannot handle special commands", 255,
                 false);
@@ -150,10 +157,8 @@ bool tq27bitsyncclass::RequestSpecialStatus(uint8_t command, int count, uint8_t*
   if (!WaitForOwner()) return false;
   inUse = true;
   std::memset(reply, 0, count);
-  const uint8_t bytes[] = {command, 0x0A};
-  if (!SendWithRetries(bytes, 2, kSpecialTries, "Bitsync for card ")) return false;
-  return ReadReply(count, reply,
-                   "Bitsync Not Ready To Receive Data. ERROR, disabled the special commands set.", 1);
+  if (!SendWithRetries(bytes, length, kSpecialTries, prefix)) return false;
+  return ReadReply(count, reply, notReadyText, notReadyCode);
 }
 
 bool tq27bitsyncclass::GetBitsyncConfiguration(bool* option20MBit, bool* optionBert,
@@ -212,18 +217,9 @@ bool tq27bitsyncclass::GetBitsyncConfiguration(bool* option20MBit, bool* optionB
 bool tq27bitsyncclass::RequestDaughterEeprom(uint8_t first, uint8_t wordAddress, uint8_t* reply,
                                              int count) {
   if (!valid) return false;
-  if (!specialCommands) {
-    LogInfoText("RequestSpecialStatus Special Status card cannot handle special commands", 255,
-                false);
-    return false;
-  }
-  if (!WaitForOwner()) return false;
-  inUse = true;
-  std::memset(reply, 0, count);
   const uint8_t bytes[] = {0xEF, first, wordAddress, 0x0A};
-  if (!SendWithRetries(bytes, 4, kSpecialTries, "Daughtercard for card ")) return false;
-  return ReadReply(count, reply, "Daughtercard Not Ready To Receive Data (eeprom). ERROR.",
-                   cardIndex);
+  return SpecialTransaction(bytes, 4, "Daughtercard for card ", count, reply,
+                            "Daughtercard Not Ready To Receive Data (eeprom). ERROR.", cardIndex);
 }
 
 bool tq27bitsyncclass::ReadDaughterEepromWord(uint8_t first, uint16_t words[64]) {
