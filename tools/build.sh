@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TQ_BUILD_DIR:-$top/build}
-jobs=$(nproc)
+jobs=${TQ_JOBS:-$(nproc)}
 for arch in win32 win64; do
   toolchain=$top/cmake/toolchain-i686-mingw.cmake
   [ "$arch" = win64 ] && toolchain=$top/cmake/toolchain-x86_64-mingw.cmake
