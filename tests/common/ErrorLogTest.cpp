@@ -288,8 +288,10 @@ TEST(LogWriters, TwoProcessesEveryLineIntact) {
   ASSERT_NE(nullptr, go);
   PROCESS_INFORMATION writers[2] = {};
   const char* tags[2] = {"left", "right"};
+  // The same file under two spellings: the guard goes by the file, not its name.
+  const std::string paths[2] = {path, folder.File("SHARED.LOG")};
   for (int i = 0; i < 2; ++i) {
-    std::string command = "common_log_writer.exe \"" + path + "\" " + tags[i] + " " + std::to_string(count) +
+    std::string command = "common_log_writer.exe \"" + paths[i] + "\" " + tags[i] + " " + std::to_string(count) +
                           " TQ_COMMON_LOG_WRITERS_GO";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

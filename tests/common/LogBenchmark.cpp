@@ -83,40 +83,55 @@ int main(int argc, char** argv) {
   std::string mutexName = "ERRORLOGGING_BenchmarkBare" + DoubleToFixedString(GetCurrentProcessId(), 12, 0);
   HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
   HANDLE clockMutex = CreateMutexA(nullptr, FALSE, "TIMERCLASS_GETTIME_MUTEX_Benchmark");
-  // Bare rate, then the same with the log's other kernel calls added one by
-  // one (the clock's mutex, the append lock), to show where the time goes.
-  double bareSeconds[3] = {};
-  for (int variant = 0; variant < 3; ++variant) {
+  HANDLE guard = CreateMutexA(nullptr, FALSE, "TQLOG_APPEND_GUARD_Benchmark");
+  // The bare rate, then the same with the log's other kernel calls added (the
+  // clock's mutex, then the append guard taken in one wait with the log
+  // mutex, as the log takes it), to show where the time goes; last, for
+  // comparison, the guard as a byte lock on the file, two calls per line.
+  enum Variant { Bare, ClockMutex, Guard, ByteLock, Variants };
+  double bareSeconds[Variants] = {};
+  for (int variant = Bare; variant < Variants; ++variant) {
     HANDLE bare = CreateFileA(barePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE both[2] = {mutex, guard};
     QueryPerformanceCounter(&start);
     for (int i = 1; i <= count; ++i) {
-      if (WaitForSingleObject(mutex, 100) != WAIT_OBJECT_0) continue;
-      if (variant >= 1 && WaitForSingleObject(clockMutex, 30) == WAIT_OBJECT_0) ReleaseMutex(clockMutex);
+      if (variant == Guard) {
+        if (WaitForMultipleObjects(2, both, TRUE, 100) != WAIT_OBJECT_0) continue;
+      } else if (WaitForSingleObject(mutex, 100) != WAIT_OBJECT_0) {
+        continue;
+      }
+      if (variant >= ClockMutex && WaitForSingleObject(clockMutex, 30) == WAIT_OBJECT_0) ReleaseMutex(clockMutex);
       OVERLAPPED region = {};
       region.Offset = 0xFFFFFFFE;
       region.OffsetHigh = 0x7FFFFFFF;
-      if (variant >= 2) LockFileEx(bare, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region);
+      if (variant == ByteLock) LockFileEx(bare, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region);
       DWORD written = 0;
       const std::string& line = lines[static_cast<size_t>(i)];
       WriteFile(bare, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-      if (variant >= 2) UnlockFileEx(bare, 0, 1, 0, &region);
+      if (variant == ByteLock) UnlockFileEx(bare, 0, 1, 0, &region);
+      if (variant == Guard) ReleaseMutex(guard);
       ReleaseMutex(mutex);
     }
     QueryPerformanceCounter(&end);
     bareSeconds[variant] = Seconds(start, end);
     CloseHandle(bare);
   }
+  CloseHandle(guard);
   CloseHandle(clockMutex);
   CloseHandle(mutex);
 
-  double logRate = count / logSeconds, bareRate = count / bareSeconds[0];
+  double logRate = count / logSeconds, bareRate = count / bareSeconds[Bare];
+  double guardRate = count / bareSeconds[Guard];
   std::printf("lines                                  %d\n", count);
   std::printf("log  (qenerrorlog::Write)              %.0f lines/s\n", logRate);
   std::printf("bare (WriteFile in the named mutex)    %.0f lines/s\n", bareRate);
   std::printf("ratio log/bare                         %.1f %%\n", 100.0 * logRate / bareRate);
-  std::printf("bare + clock mutex                     %.0f lines/s\n", count / bareSeconds[1]);
-  std::printf("bare + clock mutex + append lock       %.0f lines/s\n", count / bareSeconds[2]);
+  std::printf("bare + clock mutex                     %.0f lines/s\n", count / bareSeconds[ClockMutex]);
+  std::printf("bare + clock mutex + append guard      %.0f lines/s\n", guardRate);
+  std::printf("ratio log/(bare + mutexes + guard)     %.1f %%\n", 100.0 * logRate / guardRate);
+  std::printf("bare + clock mutex + byte lock         %.0f lines/s (the guard as a lock on the file)\n",
+              count / bareSeconds[ByteLock]);
   std::printf("heap allocations                       %lld in the log loop (%.3f per line)\n", logAllocations,
               static_cast<double>(logAllocations) / count);
   DeleteFileA(logPath);
