@@ -61,6 +61,16 @@ bool Obtained(DWORD result, DWORD objects) {
   return result < WAIT_OBJECT_0 + objects || (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + objects);
 }
 
+// The guard alone: 100 tries of 1 ms. Counted in tries rather than one
+// time-out, so that on a machine too busy to let the holder finish its line
+// the wait stretches with the load instead of giving up on time.
+bool WaitForAppendGuard(HANDLE guard) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (Obtained(WaitForSingleObject(guard, 1), 1)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 qenerrorlog::qenerrorlog(const char* name, LogLineObserver lineObserver) {
@@ -116,9 +126,10 @@ void qenerrorlog::CloseFile() {
 
 // The log mutex, and with it the append guard while the file is open: both in
 // one wait. When they are not free together within the mutex's 100 ms, the
-// mutex alone is tried once more at once: the line is then written unguarded
-// rather than lost. On the first line the file is opened here and its guard
-// taken after the mutex.
+// mutex alone is tried once more at once (still held elsewhere: the line is
+// dropped), then the guard alone; a line whose guard never comes free is
+// written unguarded rather than lost. On the first line the file is opened
+// here and its guard taken after the mutex.
 bool qenerrorlog::LockForLine(bool& guarded) {
   guarded = false;
   if (!mutex) return false;
@@ -128,18 +139,20 @@ bool qenerrorlog::LockForLine(bool& guarded) {
       guarded = true;
       return true;
     }
-    return Obtained(WaitForSingleObject(mutex, 0), 1);
-  }
-  if (!Lock()) return false;
-  if (!file) {
-    file = CreateLogFileForAppending(fileName);
+    if (!Obtained(WaitForSingleObject(mutex, 0), 1)) return false;
+  } else {
+    if (!Lock()) return false;
     if (!file) {
-      Unlock();
-      return false;
+      file = CreateLogFileForAppending(fileName);
+      if (!file) {
+        Unlock();
+        return false;
+      }
+      appendGuard_ = CreateAppendGuard(file);
     }
-    appendGuard_ = CreateAppendGuard(file);
+    if (!appendGuard_) return true;
   }
-  guarded = appendGuard_ && Obtained(WaitForSingleObject(appendGuard_, 100), 1);
+  guarded = WaitForAppendGuard(appendGuard_);
   return true;
 }
 
