@@ -617,6 +617,7 @@ struct FailingCreation {
     }
     return CreateWindowExA(exStyle, className, text, style, x, y, w, h, parent, menu, instance, param);
   }
+  CreateWindowCall saved = CreateLayerWindow;
   explicit FailingCreation(const char* windowClass) {
     failClass = windowClass;
     lines.clear();
@@ -624,7 +625,7 @@ struct FailingCreation {
     LayerLogSink = [](const char* line) { lines.push_back(line); };
   }
   ~FailingCreation() {
-    CreateLayerWindow = CreateWindowExA;
+    CreateLayerWindow = saved;
     LayerLogSink = nullptr;
   }
 };
