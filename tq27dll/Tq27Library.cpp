@@ -90,13 +90,12 @@ void StartTq27Cards() {
                                       flags, Tq27MaxCards, Tq27CardRecords);
   if (count9080 < 0) count9080 = 0;
   if (count9080 > Tq27MaxCards) count9080 = Tq27MaxCards;
-  int count9056 = 0;
-  if (count9080 < Tq27MaxCards) {
-    count9056 = CountInstalledCards("TQ27", false, 0x10B5, 0x9056, subsystem, &interruptProblem,
-                                    flags + count9080, Tq27MaxCards - count9080,
-                                    Tq27CardRecords + count9080);
-    if (count9056 < 0) count9056 = 0;
-  }
+  // The 9056 pass runs even when the first one filled every place: with a
+  // limit of 0 it still scans and logs what it finds.
+  int count9056 = CountInstalledCards("TQ27", false, 0x10B5, 0x9056, subsystem, &interruptProblem,
+                                      flags + count9080, Tq27MaxCards - count9080,
+                                      Tq27CardRecords + count9080);
+  if (count9056 < 0) count9056 = 0;
   for (int i = count9080; i < count9080 + count9056 && i < Tq27MaxCards; ++i) is9056[i] = 1;
   if (fake) {
     LogInfoText(equals.c_str(), 0, false);
@@ -105,20 +104,19 @@ void StartTq27Cards() {
   Tq27CardCount = count9080 + count9056;
   if (Tq27CardCount > Tq27MaxCards) Tq27CardCount = Tq27MaxCards;
 
-  // The mutexes come first and each card is opened under its own, so that a
-  // second process loading the library does not strobe a card that the
-  // first one is talking to.
+  // The mutexes come first and each card is opened under its own when it can
+  // be had, so that a second process loading the library does not strobe a
+  // card that the first one is talking to. A card whose lock stays taken is
+  // opened all the same: losing it for the life of the library would be worse.
   for (int i = 0; i < Tq27CardCount; ++i) {
     const std::string name = "TQ27_CARD_" + std::to_string(i) + "_IO_MUTEX";
     Tq27CardMutexes[i] = CreateMutexA(nullptr, FALSE, name.c_str());
   }
   for (int i = 0; i < Tq27CardCount; ++i) {
-    if (!TakeCardMutex(i, kCardLockWaitMs)) {
-      LogLockFailure(i, "Tq26 Mutex is locked.");
-      continue;
-    }
+    const bool held = TakeCardMutex(i, kCardLockWaitMs);
+    if (!held) LogLockFailure(i, "Tq26 Mutex is locked.");
     Tq27Cards[i] = new tq27cardclass(i, static_cast<int>(Tq27CardRecords[i].slot), is9056[i]);
-    UnlockCard(i);
+    if (held) UnlockCard(i);
   }
 }
 
