@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "CardRegisterPort.h"
 #include "Conversions.h"
@@ -20,6 +21,7 @@ Tq31LibraryState Tq31Library;
 namespace {
 
 constexpr DWORD kIrigLockWaitMs = 500;
+constexpr DWORD kBitsyncLockWaitMs = 2000;
 constexpr int kLockLogLimit = 10;
 const char kFakeCardMarker[] = "38as31.txt";
 
@@ -52,10 +54,10 @@ void StartTq31Cards() {
   const int first = CountInstalledCards("TQ31", false, 0x10B5, 0x9080, subsystem, &interruptProblem, flags,
                                         kTq31MaxCards, lib.records);
   const int firstKept = first < 0 ? 0 : (first > kTq31MaxCards ? kTq31MaxCards : first);
-  int second = 0;
-  if (firstKept < kTq31MaxCards)
-    second = CountInstalledCards("TQ31", false, 0x10B5, 0x9056, subsystem, &interruptProblem, flags + firstKept,
-                                 kTq31MaxCards - firstKept, lib.records + firstKept);
+  // The 9056 pass runs even when the first one filled every place: with a
+  // limit of 0 it still scans and logs what it finds.
+  const int second = CountInstalledCards("TQ31", false, 0x10B5, 0x9056, subsystem, &interruptProblem,
+                                         flags + firstKept, kTq31MaxCards - firstKept, lib.records + firstKept);
   if (fake) {
     LogLine(Equals(), 0);
     LogLine(Equals(), 0);
@@ -111,11 +113,39 @@ void StopTq31Cards() {
 
 namespace {
 
+// Holds a card's named mutex for the length of one call; the refusal is
+// logged for the first ten lock failures of the library's life.
+class CardLock {
+ public:
+  CardLock(int card, DWORD waitMs) {
+    Tq31LibraryState& lib = Tq31Library;
+    const HANDLE mutex = lib.mutexes[card];
+    const DWORD wait = mutex ? WaitForSingleObject(mutex, waitMs) : WAIT_FAILED;
+    if (wait == WAIT_OBJECT_0) {
+      held_ = mutex;
+      return;
+    }
+    // An abandoned mutex is ours now: hand it back, or the card stays locked.
+    if (wait == WAIT_ABANDONED) ReleaseMutex(mutex);
+    if (lib.lockLogCounter++ < kLockLogLimit) LogLine("Tq26 Mutex is locked.", 2700 + card);
+  }
+  ~CardLock() {
+    if (held_) ReleaseMutex(held_);
+  }
+  CardLock(const CardLock&) = delete;
+  CardLock& operator=(const CardLock&) = delete;
+
+  bool Held() const { return held_ != nullptr; }
+
+ private:
+  HANDLE held_ = nullptr;
+};
+
 // Admits an IRIG call holding the card's mutex, or gives the refusal code.
 class IrigGate {
  public:
   explicit IrigGate(int card) : card_(card) {
-    Tq31LibraryState& lib = Tq31Library;
+    const Tq31LibraryState& lib = Tq31Library;
     if (!lib.opened) {
       result_ = TQ31_NOT_OPENED;
       return;
@@ -124,24 +154,13 @@ class IrigGate {
       result_ = TQ31_BAD_CARD;
       return;
     }
-    const HANDLE mutex = lib.mutexes[card];
-    const DWORD wait = mutex ? WaitForSingleObject(mutex, kIrigLockWaitMs) : WAIT_FAILED;
-    if (wait == WAIT_OBJECT_0) {
-      held_ = mutex;
-      return;
-    }
-    // An abandoned mutex is ours now: hand it back, or the card stays locked.
-    if (wait == WAIT_ABANDONED) ReleaseMutex(mutex);
-    result_ = TQ31_CARD_LOCKED;
-    if (lib.lockLogCounter++ < kLockLogLimit) LogLine("Tq26 Mutex is locked.", 2700 + card);
-  }
-  ~IrigGate() {
-    if (held_) ReleaseMutex(held_);
+    lock_ = std::make_unique<CardLock>(card, kIrigLockWaitMs);
+    if (!lock_->Held()) result_ = TQ31_CARD_LOCKED;
   }
   IrigGate(const IrigGate&) = delete;
   IrigGate& operator=(const IrigGate&) = delete;
 
-  bool Admitted() const { return held_ != nullptr; }
+  bool Admitted() const { return lock_ && lock_->Held(); }
   int Result() const { return result_; }
   // The card's IRIG object, null when the card has no IRIG section.
   tq38irigclass* Irig() const {
@@ -152,7 +171,7 @@ class IrigGate {
  private:
   int card_;
   int result_ = TQ31_OK;
-  HANDLE held_ = nullptr;
+  std::unique_ptr<CardLock> lock_;
 };
 
 constexpr bool kNoChannelArgument = false;
@@ -171,11 +190,18 @@ tq31bitsyncclass* BitsyncFor(const char* exportName, int card, int channel, bool
   return object->channels[0];
 }
 
-template <typename Call>
-bool Guarded(Call call) {
+// Runs one exchange of a bit synchronizer export under the card's mutex: two
+// threads (or processes) must never interleave their frames in the card's one
+// FIFO. The wait outlasts any exchange that another caller can be running.
+template <typename Exchange>
+bool Exchanged(const char* exportName, int card, int channel, bool hasChannel, Exchange exchange) {
   try {
-    return call();
+    tq31bitsyncclass* bitsync = BitsyncFor(exportName, card, channel, hasChannel);
+    if (!bitsync) return false;
+    CardLock lock(card, kBitsyncLockWaitMs);
+    return lock.Held() && exchange(bitsync);
   } catch (...) {
+    LogWithLocation(__FILE__, __LINE__, exportName, "Exchange ended by an exception", card);
     return false;
   }
 }
@@ -210,6 +236,7 @@ int TQ31_API Tq31ApiGetIrigStatus(int card, int* status) {
     *status = value;
     return TQ31_OK;
   } catch (...) {
+    LogWithLocation(__FILE__, __LINE__, "Tq31ApiGetIrigStatus", "Call ended by an exception", card);
     return TQ31_IRIG_STATUS_FAILED;
   }
 }
@@ -223,6 +250,7 @@ int TQ31_API Tq31ApiGetIrigNowtime(int card, double* seconds) {
     if (!seconds || !irig->GetIrigNowtime(seconds)) return TQ31_IRIG_TIME_FAILED;
     return TQ31_OK;
   } catch (...) {
+    LogWithLocation(__FILE__, __LINE__, "Tq31ApiGetIrigNowtime", "Call ended by an exception", card);
     return TQ31_IRIG_TIME_FAILED;
   }
 }
@@ -241,64 +269,49 @@ int TQ31_API Tq31ApiLoadIrigSetup(int card, IrigSetupRecord* setup) {
     }
     return TQ31_OK;
   } catch (...) {
+    LogWithLocation(__FILE__, __LINE__, "Tq31ApiLoadIrigSetup", "Call ended by an exception", card);
     return TQ31_IRIG_SETUP_FAILED;
   }
 }
 
 bool TQ31_API ReadTq31LaFspEsnoStatus(int card, int channel, Tq31LaFspEsnoStatus* out) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31LaFspEsnoStatus", card, channel);
-    return bitsync && out && bitsync->ReadTq31LaFspEsnoStatus(out);
-  });
+  return Exchanged("ReadTq31LaFspEsnoStatus", card, channel, true,
+                   [&](tq31bitsyncclass* b) { return out && b->ReadTq31LaFspEsnoStatus(out); });
 }
 
 bool TQ31_API ReadTq31VoltsStatus(int card, int channel, Tq31VoltsStatus* out) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31VoltsStatus", card, channel);
-    return bitsync && out && bitsync->ReadTq31VoltsStatus(out);
-  });
+  return Exchanged("ReadTq31VoltsStatus", card, channel, true,
+                   [&](tq31bitsyncclass* b) { return out && b->ReadTq31VoltsStatus(out); });
 }
 
 bool TQ31_API ReadTq31CurrentSetupStatus(int card, int channel, Tq31CurrentSetupStatus* out) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31CurrentSetupStatus", card, channel);
-    return bitsync && out && bitsync->ReadTq31CurrentSetupStatus(channel, out);
-  });
+  return Exchanged("ReadTq31CurrentSetupStatus", card, channel, true,
+                   [&](tq31bitsyncclass* b) { return out && b->ReadTq31CurrentSetupStatus(channel, out); });
 }
 
 bool TQ31_API ReadTq31RxBertStatus(int card, int channel, Tq31RxBertStatus* out) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31RxBertStatus", card, channel);
-    return bitsync && out && bitsync->ReadTq31RxBertStatus(channel, out);
-  });
+  return Exchanged("ReadTq31RxBertStatus", card, channel, true,
+                   [&](tq31bitsyncclass* b) { return out && b->ReadTq31RxBertStatus(channel, out); });
 }
 
 bool TQ31_API ReadTq31ExtendedStatus(int card, int channel, Tq31ExtendedStatus* out) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31ExtendedStatus", card, channel);
-    return bitsync && out && bitsync->ReadTq31ExtendedStatus(channel, out);
-  });
+  return Exchanged("ReadTq31ExtendedStatus", card, channel, true,
+                   [&](tq31bitsyncclass* b) { return out && b->ReadTq31ExtendedStatus(channel, out); });
 }
 
 bool TQ31_API ReadTq31GpioStatus(int card, Tq31GpioSetup* out) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("ReadTq31GpioStatus", card, 0, kNoChannelArgument);
-    return bitsync && out && bitsync->ReadTq31GpioStatus(out);
-  });
+  return Exchanged("ReadTq31GpioStatus", card, 0, kNoChannelArgument,
+                   [&](tq31bitsyncclass* b) { return out && b->ReadTq31GpioStatus(out); });
 }
 
 bool TQ31_API SetTq31GpioSetup(int card, const Tq31GpioSetup* setup) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("SetTq31GpioSetup", card, 0, kNoChannelArgument);
-    return bitsync && setup && bitsync->SetTq31GpioSetup(setup);
-  });
+  return Exchanged("SetTq31GpioSetup", card, 0, kNoChannelArgument,
+                   [&](tq31bitsyncclass* b) { return setup && b->SetTq31GpioSetup(setup); });
 }
 
 bool TQ31_API SetTq31Setup(int card, int channel, const Tq31ChannelSetup* setup) {
-  return Guarded([&] {
-    tq31bitsyncclass* bitsync = BitsyncFor("SetTq31Setup", card, channel);
-    return bitsync && setup && bitsync->SetTq31Setup(channel, setup);
-  });
+  return Exchanged("SetTq31Setup", card, channel, true,
+                   [&](tq31bitsyncclass* b) { return setup && b->SetTq31Setup(channel, setup); });
 }
 
 }  // extern "C"
