@@ -2,9 +2,8 @@
 
 #include "Conversions.h"
 #include "LogFrontEnds.h"
+#include "Tq27Library.h"
 #include "irig/CardRegisterPort.h"
-
-PlxCardRecord Tq27CardRecords[Tq27MaxCards];
 
 namespace {
 
