@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kFlushReads = 64;
+// Late replies read away in one exchange at most: the unanswered requests
+// they can belong to are eight, so more means a card that talks on its own.
+constexpr int kMaxDiscardedReplies = 16;
 constexpr double kTimedWaitSeconds = 1.0;
 
 double NowSeconds() {
@@ -169,7 +172,7 @@ bool tq31bitsyncclass::ReceiveReply(uint16_t opcode, int replyLength, ReplyWait&
   int owed = replyBytesOwed;
   replyBytesOwed = 0;
   // The tail of a reply cut short earlier comes before any header.
-  while (owed == 0 || DiscardBytes(wait, owed)) {
+  for (int replies = 0; replies <= kMaxDiscardedReplies && (owed == 0 || DiscardBytes(wait, owed)); ++replies) {
     owed = 0;
     uint8_t* header = receiveBuffer;
     int got = 0;
@@ -248,7 +251,7 @@ void tq31bitsyncclass::DiscardWaitingReplies() {
   // The tail of a reply whose start an earlier exchange read; what has not
   // come yet is read away before the next reply's header.
   for (; replyBytesOwed > 0 && ByteWaiting(); --replyBytesOwed) ReadTq31Reg(kTq31FifoDataReg);
-  while (replyBytesOwed == 0 && ByteWaiting()) {
+  for (int replies = 0; replies < kMaxDiscardedReplies && replyBytesOwed == 0 && ByteWaiting(); ++replies) {
     uint8_t header[kTq31ReplyHeaderBytes];
     int got = 0;
     while (got < kTq31ReplyHeaderBytes && AwaitReplyByte(wait, &header[got], false)) ++got;
