@@ -55,6 +55,8 @@ TMainForm::TMainForm(bool checkSingleInstance)
   MenuViewErrorLog->OnClick = [this](TObject* s) { MenuViewErrorLogClick(s); };
   MenuView->Add(MenuViewErrorLog);
   SetMenu(&MainMenu1);
+  // The menu bar has taken its share of the client area by now.
+  Panel4->SetHeight(ClientHeight() - kButtonArea);
   MasterTimer.OnTimer = [this](TObject* s) { MasterTimerTimer(s); };
   if (checkSingleInstance) EndIfAlreadyRunning();
   MainForm = this;
