@@ -6,4 +6,4 @@
 // The installer sets no application title.
 const char ProgramTitle[] = "";
 
-TForm* CreateProgramMainForm() { return CreateForm<TMainForm>(); }
+TForm* CreateProgramMainForm() { return CreateForm<TMainForm>().release(); }

@@ -5,4 +5,4 @@
 // The sniffer sets no application title.
 const char ProgramTitle[] = "";
 
-TForm* CreateProgramMainForm() { return CreateForm<TMainForm>(); }
+TForm* CreateProgramMainForm() { return CreateForm<TMainForm>().release(); }
