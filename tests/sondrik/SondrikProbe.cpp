@@ -9,6 +9,12 @@
 //   SondrikProbe second <program> <folder>
 //     starts a second copy, which must show its "RUN FAIL" box; answers the
 //     box and waits for that copy to end;
+//   SondrikProbe viewer <process id> <out file>
+//     opens View > Error Log by its keys (Alt+V, E), waits for the log
+//     viewer's window "VIEW LOG FILE : Sondrik", writes its memo's text to
+//     out file and prints "viewer=" and the viewer's process id;
+//   SondrikProbe ended <process id>
+//     waits up to 10 s for that process to end;
 //   SondrikProbe close <process id>
 //     closes the window and waits until the process has ended.
 #include <windows.h>
@@ -163,6 +169,69 @@ int Second(const char* program, const char* folder) {
   return ok && ended ? 0 : 1;
 }
 
+struct ViewerSearch {
+  DWORD notProcess;
+  HWND found;
+};
+
+BOOL CALLBACK MatchViewer(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<ViewerSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->notProcess || !IsWindowVisible(window)) return TRUE;
+  char caption[256] = "";
+  GetWindowTextA(window, caption, sizeof(caption));
+  if (std::string(caption) != "VIEW LOG FILE : Sondrik") return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+int Viewer(DWORD processId, const char* outFile, DWORD previousViewer) {
+  HWND window = WaitForWindow(processId, "Quorvane PCI Sniffer", 10000);
+  if (!window) {
+    std::printf("no sniffer window\n");
+    return 1;
+  }
+  // Menus are not shared between processes under Wine: the menu is opened
+  // by its mnemonic as Alt+V does, and its item chosen by its key.
+  PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 'v');
+  Sleep(500);
+  PostMessageA(window, WM_KEYDOWN, 'E', 0);
+  PostMessageA(window, WM_CHAR, 'e', 0);
+  PostMessageA(window, WM_KEYUP, 'E', 0);
+  for (int i = 0; i < 300; ++i) {
+    ViewerSearch search = {processId, nullptr};
+    EnumWindows(MatchViewer, reinterpret_cast<LPARAM>(&search));
+    DWORD viewerId = 0;
+    if (search.found) GetWindowThreadProcessId(search.found, &viewerId);
+    if (search.found && viewerId != previousViewer) {
+      HWND memo = FindWindowExA(search.found, nullptr, "Edit", nullptr);
+      std::string text = memo ? TextOf(memo) : std::string();
+      FILE* out = std::fopen(outFile, "wb");
+      if (!out) return 1;
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+      std::printf("viewer=%lu\n", viewerId);
+      return 0;
+    }
+    Sleep(100);
+  }
+  std::printf("no log viewer window\n");
+  return 1;
+}
+
+int Ended(DWORD processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (!process) {
+    std::printf("process %lu has ended\n", processId);
+    return 0;
+  }
+  bool ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  std::printf("process %lu %s\n", processId, ended ? "has ended" : "still runs");
+  return ended ? 0 : 1;
+}
+
 int Close(DWORD processId) {
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
   if (!process) return 1;
@@ -181,10 +250,15 @@ int main(int argc, char** argv) {
   if (argc == 5 && command == "sniff") return Sniff(argv[2], argv[3], argv[4]);
   if (argc == 4 && command == "compare") return Compare(argv[2], argv[3]);
   if (argc == 4 && command == "second") return Second(argv[2], argv[3]);
+  if (argc == 4 && command == "viewer") return Viewer(std::stoul(argv[2]), argv[3], 0);
+  if (argc == 5 && command == "viewer") return Viewer(std::stoul(argv[2]), argv[3], std::stoul(argv[4]));
+  if (argc == 3 && command == "ended") return Ended(std::stoul(argv[2]));
   if (argc == 3 && command == "close") return Close(std::stoul(argv[2]));
   std::printf("usage: SondrikProbe sniff <program> <folder> <out file>\n"
               "       SondrikProbe compare <memo file> <golden file>\n"
               "       SondrikProbe second <program> <folder>\n"
+              "       SondrikProbe viewer <process id> <out file> [previous viewer id]\n"
+              "       SondrikProbe ended <process id>\n"
               "       SondrikProbe close <process id>\n");
   return 2;
 }
