@@ -51,8 +51,10 @@ TMainForm::TMainForm(bool checkSingleInstance)
   PanelChoose = new TPanel(this, ControlSpec().Name("PanelChoose").Bounds(8, 34, kClientWidth - 16, 220));
   new TLabel(PanelChoose, ControlSpec().Bounds(14, 4, 0, 0).Caption("Driver Name").Font(clWhite, true));
   new TLabel(PanelChoose, ControlSpec().Bounds(236, 4, 0, 0).Caption("Last Time Run").Font(clWhite, true));
-  PanelMainDrivers = new TPanel(PanelChoose, ControlSpec().Name("PanelMainDrivers").Bounds(6, 24, kClientWidth - 28, 70));
-  PanelSerialCards = new TPanel(PanelChoose, ControlSpec().Name("PanelSerialCards").Bounds(6, 98, kClientWidth - 28, 116));
+  PanelMainDrivers =
+      new TPanel(PanelChoose, ControlSpec().Name("PanelMainDrivers").Bounds(6, 24, kClientWidth - 28, 70));
+  PanelSerialCards =
+      new TPanel(PanelChoose, ControlSpec().Name("PanelSerialCards").Bounds(6, 98, kClientWidth - 28, 116));
   new TLabel(PanelMainDrivers, ControlSpec().Bounds(8, 3, 0, 0).Caption("Main Drivers").Font(clYellow, true));
   new TLabel(PanelSerialCards, ControlSpec().Bounds(8, 3, 0, 0).Caption("Serial Data Cards").Font(clYellow, true));
   for (int i = 0; i < kBatEntries; ++i) {

@@ -40,10 +40,14 @@ TMainForm::TMainForm(bool checkSingleInstance)
       MasterTimer(10, true),
       table_(new DeviceTable()) {
   SetName("MainForm");
-  ButtonSniff = new TButton(this, ControlSpec().Name("ButtonSniff").Bounds(8, 8, 180, 32).Caption("Sniff The PCI Bus").Bold());
+  ButtonSniff = new TButton(
+      this, ControlSpec().Name("ButtonSniff").Bounds(8, 8, 180, 32).Caption("Sniff The PCI Bus").Bold());
   ButtonSniff->OnClick = [this](TObject* s) { ButtonSniffClick(s); };
-  Panel4 = new TPanel(this, ControlSpec().Name("Panel4").Bounds(0, kButtonArea, ClientWidth(), ClientHeight() - kButtonArea)
-                                .Align(alBottom).Color(clSilver));
+  Panel4 = new TPanel(this, ControlSpec()
+                                .Name("Panel4")
+                                .Bounds(0, kButtonArea, ClientWidth(), ClientHeight() - kButtonArea)
+                                .Align(alBottom)
+                                .Color(clSilver));
   MemoSnif = new TMemo(Panel4, ControlSpec().Name("MemoSnif").Align(alClient).Color(clBlack).Font(clWhite), ssVertical);
   MenuView = new TMenuItem(&MainMenu1);
   MenuView->SetName("MenuView");

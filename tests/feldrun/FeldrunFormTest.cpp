@@ -76,8 +76,8 @@ class FeldrunForm : public ::testing::Test {
 TEST_F(FeldrunForm, AFirstStart) {
   EXPECT_EQ(900, form_->Left());
   EXPECT_EQ(200, form_->Top());
-  EXPECT_TRUE(std::regex_match(form_->Caption().str(),
-                               std::regex(R"(Quorvane 7-64 Driver Install Application  Ver 1\.0 \d{3}:\d{2}:\d{2}:\d{2}\.\d{3})")))
+  const std::regex caption(R"(Quorvane 7-64 Driver Install Application  Ver 1\.0 \d{3}:\d{2}:\d{2}:\d{2}\.\d{3})");
+  EXPECT_TRUE(std::regex_match(form_->Caption().str(), caption))
       << form_->Caption().str();
   for (int i = 0; i < kBatEntries; ++i) {
     EXPECT_EQ(kBatEntryNames[i].caption, form_->CheckBoxes[i]->Caption().str());

@@ -42,7 +42,8 @@ TEST_P(GoldenReports, ReportMatchesGoldenText) {
 const GoldenBus kGoldenBuses[] = {
     {"no-devices", {}},
     // Eight strays after the BAR: nine memory items, then the interrupt.
-    {"nine-memory-items", {"Kind=Other\nVendorId=0x1234\nDeviceId=0x5678\nBar0=mem 256\nStrayMemoryItems=8\nInterrupt=5"}},
+    {"nine-memory-items",
+     {"Kind=Other\nVendorId=0x1234\nDeviceId=0x5678\nBar0=mem 256\nStrayMemoryItems=8\nInterrupt=5"}},
     {"no-items", {"Kind=Other\nVendorId=0x8086\nDeviceId=0x7000\nBus=3\nSlot=0x1F\nFunction=7"}},
     {"two-interrupts", {"Kind=Other\nVendorId=0x1106\nDeviceId=0x3038\nBar4=io 32\nInterrupt=9\nTwoInterrupts=1"}},
     // A PLX card that cannot be registered: no EEPROM is read from it.
