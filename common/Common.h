@@ -1,6 +1,7 @@
 #pragma once
 // Everything of the common application library in one include.
 #include "AnsiString.h"
+#include "BatchFiles.h"
 #include "CardLibraryPath.h"
 #include "Clocks.h"
 #include "Conversions.h"

@@ -42,7 +42,8 @@ struct SimDevice {
   std::unique_ptr<SimCardModel> model;
 };
 
-constexpr int kSimMaxDevices = 100;
+// More than the scan list holds (100), for a bus whose scan is cut short.
+constexpr int kSimMaxDevices = 120;
 
 // Thrown by the loader for a bus file it cannot use.
 struct SimBusFileError {

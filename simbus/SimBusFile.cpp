@@ -218,7 +218,7 @@ SimBus::SimBus(const std::string& busFile) {
     throw SimBusFileError{"no bus file: " + busFile_};
   }
   uint32_t count = NumberKey(busFile_, "SimulatedBus", "Devices", 0);
-  if (count > kSimMaxDevices) throw SimBusFileError{"[SimulatedBus] Devices: at most 100"};
+  if (count > kSimMaxDevices) throw SimBusFileError{"[SimulatedBus] Devices: at most 120"};
   driverVersion_ = NumberKey(busFile_, "SimulatedBus", "DriverVersion", 1020);
   for (uint32_t n = 1; n <= count; ++n) devices_.push_back(LoadDevice(busFile_, static_cast<int>(n)));
   for (size_t i = 0; i < devices_.size(); ++i) {

@@ -305,7 +305,7 @@ TEST(BusFile, UnusableFilesOpenNoDevice) {
       "[SimulatedBus]\nDevices=1\n[Device1]\nKind=Other\nBar0=rom 256\n",
       "[SimulatedBus]\nDevices=1\n[Device1]\nKind=TQ31\nSlot=banana\n",
       "[SimulatedBus]\nDevices=2\n[Device1]\nKind=TQ31\nSlot=3\n[Device2]\nKind=TQ27\nSlot=3\n",
-      "[SimulatedBus]\nDevices=101\n",
+      "[SimulatedBus]\nDevices=121\n",
       "[SimulatedBus]\nDevices=1\n[Device1]\nKind=TQ27\nPlxEeprom=0x10000\n",
   };
   for (const char* text : kBad) {

@@ -1,0 +1,16 @@
+@echo off
+rem Registers the TQ58V2 kernel plug-in with the service control and starts it.
+rem Feldrun copies TQ58V2.sys into the driver folder before it runs this file.
+setlocal
+set SC=sc.exe
+rem A 32-bit command processor on 64-bit Windows reaches the 64-bit service
+rem control through SysNative; the 32-bit one cannot start a kernel driver.
+if exist "%SystemRoot%\Sysnative\sc.exe" set SC="%SystemRoot%\Sysnative\sc.exe"
+%SC% query TQ58V2 >nul 2>&1
+if errorlevel 1 %SC% create TQ58V2 type= kernel start= demand binPath= "%SystemRoot%\System32\drivers\TQ58V2.sys"
+if errorlevel 1 exit /b 1
+%SC% query TQ58V2 | find "RUNNING" >nul
+if not errorlevel 1 exit /b 0
+%SC% start TQ58V2
+if errorlevel 1 exit /b 1
+exit /b 0

@@ -1,0 +1,264 @@
+// Drives a running Sondrik.exe from outside, as the technician sees it:
+//   SondrikProbe sniff <program> <folder> <out file>
+//     starts the program in folder, waits for its window and for the first
+//     show's hint in the memo, presses "Sniff The PCI Bus", writes the
+//     memo's text to out file and prints "pid=" and the process id;
+//   SondrikProbe compare <memo file> <golden file>
+//     compares the memo's text with the golden report as the window shows
+//     it (user direct addresses masked); prints the first difference;
+//   SondrikProbe second <program> <folder>
+//     starts a second copy, which must show its "RUN FAIL" box; answers the
+//     box and waits for that copy to end;
+//   SondrikProbe viewer <process id> <out file>
+//     opens View > Error Log by its keys (Alt+V, E), waits for the log
+//     viewer's window "VIEW LOG FILE : Sondrik", writes its memo's text to
+//     out file and prints "viewer=" and the viewer's process id;
+//   SondrikProbe ended <process id>
+//     waits up to 10 s for that process to end;
+//   SondrikProbe close <process id>
+//     closes the window and waits until the process has ended.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "GoldenText.h"
+
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  const char* captionStart;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  char caption[256] = "";
+  GetWindowTextA(window, caption, sizeof(caption));
+  if (search->captionStart && std::string(caption).rfind(search->captionStart, 0) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND WaitForWindow(DWORD processId, const char* captionStart, DWORD limitMs) {
+  for (DWORD waited = 0; waited < limitMs; waited += 100) {
+    WindowSearch search = {processId, captionStart, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+std::string TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &length)) return std::string();
+  std::string text(length + 1, '\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 10000,
+                      &got);
+  text.resize(got);
+  return text;
+}
+
+bool WaitForText(HWND window, const char* part, DWORD limitMs) {
+  for (DWORD waited = 0; waited < limitMs; waited += 100) {
+    if (TextOf(window).find(part) != std::string::npos) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+HANDLE Start(const char* program, const char* folder, DWORD* processId) {
+  std::string commandLine = std::string("\"") + program + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process)) {
+    std::printf("cannot start %s: error %lu\n", program, GetLastError());
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  *processId = process.dwProcessId;
+  return process.hProcess;
+}
+
+int Sniff(const char* program, const char* folder, const char* outFile) {
+  DWORD id = 0;
+  HANDLE process = Start(program, folder, &id);
+  if (!process) return 1;
+  CloseHandle(process);
+  std::printf("pid=%lu\n", id);
+  HWND window = WaitForWindow(id, "Quorvane PCI Sniffer    Ver 1.1   ", 30000);
+  if (!window) {
+    std::printf("no sniffer window\n");
+    return 1;
+  }
+  HWND memo = FindWindowExA(window, nullptr, "Edit", nullptr);
+  if (!memo) {  // the memo sits on its panel
+    for (HWND child = FindWindowExA(window, nullptr, nullptr, nullptr); child && !memo;
+         child = FindWindowExA(window, child, nullptr, nullptr)) {
+      memo = FindWindowExA(child, nullptr, "Edit", nullptr);
+    }
+  }
+  HWND button = FindWindowExA(window, nullptr, "Button", "Sniff The PCI Bus");
+  if (!memo || !button) {
+    std::printf("no memo or no button\n");
+    return 1;
+  }
+  if (!WaitForText(memo, "Press the 'Sniff The PCI Bus' button.", 30000)) {
+    std::printf("the first show never ran\n");
+    return 1;
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 60000, &ignored);
+  if (!WaitForText(memo, "End of PCI Sniff Report", 30000)) {
+    std::printf("no report in the memo\n");
+    return 1;
+  }
+  std::string text = TextOf(memo);
+  FILE* out = std::fopen(outFile, "wb");
+  if (!out) return 1;
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  std::printf("memo shows %u bytes\n", static_cast<unsigned>(text.size()));
+  return 0;
+}
+
+int Compare(const char* memoFile, const char* goldenFile) {
+  std::string shown = MaskDirectAddresses(ReadWholeFileText(memoFile));
+  std::string golden = ReadWholeFileText(goldenFile);
+  if (golden.empty()) {
+    std::printf("no golden text in %s\n", goldenFile);
+    return 1;
+  }
+  std::string expected = AsMemoText(golden);
+  if (shown == expected) {
+    std::printf("the window shows the golden report\n");
+    return 0;
+  }
+  std::printf("the window differs from the golden report at %s\n", FirstDifference(expected, shown).c_str());
+  return 1;
+}
+
+int Second(const char* program, const char* folder) {
+  DWORD id = 0;
+  HANDLE process = Start(program, folder, &id);
+  if (!process) return 1;
+  HWND box = WaitForWindow(id, "RUN FAIL", 30000);
+  bool ok = box != nullptr;
+  if (box) {
+    HWND text = FindWindowExA(box, nullptr, "Static", "ALREADY HAVE THE PROGRAM RUNNING.  KILL IT FIRST!");
+    if (!text) std::printf("the box has not the expected text\n");
+    ok = text != nullptr;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  } else {
+    std::printf("no RUN FAIL box\n");
+  }
+  bool ended = WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+  if (!ended) {
+    std::printf("the second copy did not end\n");
+    TerminateProcess(process, 1);
+  }
+  CloseHandle(process);
+  if (ok && ended) std::printf("the second copy showed RUN FAIL and ended\n");
+  return ok && ended ? 0 : 1;
+}
+
+struct ViewerSearch {
+  DWORD notProcess;
+  HWND found;
+};
+
+BOOL CALLBACK MatchViewer(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<ViewerSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->notProcess || !IsWindowVisible(window)) return TRUE;
+  char caption[256] = "";
+  GetWindowTextA(window, caption, sizeof(caption));
+  if (std::string(caption) != "VIEW LOG FILE : Sondrik") return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+int Viewer(DWORD processId, const char* outFile, DWORD previousViewer) {
+  HWND window = WaitForWindow(processId, "Quorvane PCI Sniffer", 10000);
+  if (!window) {
+    std::printf("no sniffer window\n");
+    return 1;
+  }
+  // Menus are not shared between processes under Wine: the menu is opened
+  // by its mnemonic as Alt+V does, and its item chosen by its key.
+  PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 'v');
+  Sleep(500);
+  PostMessageA(window, WM_KEYDOWN, 'E', 0);
+  PostMessageA(window, WM_CHAR, 'e', 0);
+  PostMessageA(window, WM_KEYUP, 'E', 0);
+  for (int i = 0; i < 300; ++i) {
+    ViewerSearch search = {processId, nullptr};
+    EnumWindows(MatchViewer, reinterpret_cast<LPARAM>(&search));
+    DWORD viewerId = 0;
+    if (search.found) GetWindowThreadProcessId(search.found, &viewerId);
+    if (search.found && viewerId != previousViewer) {
+      HWND memo = FindWindowExA(search.found, nullptr, "Edit", nullptr);
+      std::string text = memo ? TextOf(memo) : std::string();
+      FILE* out = std::fopen(outFile, "wb");
+      if (!out) return 1;
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+      std::printf("viewer=%lu\n", viewerId);
+      return 0;
+    }
+    Sleep(100);
+  }
+  std::printf("no log viewer window\n");
+  return 1;
+}
+
+int Ended(DWORD processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (!process) {
+    std::printf("process %lu has ended\n", processId);
+    return 0;
+  }
+  bool ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  std::printf("process %lu %s\n", processId, ended ? "has ended" : "still runs");
+  return ended ? 0 : 1;
+}
+
+int Close(DWORD processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+  if (!process) return 1;
+  HWND window = WaitForWindow(processId, nullptr, 1000);
+  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+  bool ended = window && WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
+  return ended ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (argc == 5 && command == "sniff") return Sniff(argv[2], argv[3], argv[4]);
+  if (argc == 4 && command == "compare") return Compare(argv[2], argv[3]);
+  if (argc == 4 && command == "second") return Second(argv[2], argv[3]);
+  if (argc == 4 && command == "viewer") return Viewer(std::stoul(argv[2]), argv[3], 0);
+  if (argc == 5 && command == "viewer") return Viewer(std::stoul(argv[2]), argv[3], std::stoul(argv[4]));
+  if (argc == 3 && command == "ended") return Ended(std::stoul(argv[2]));
+  if (argc == 3 && command == "close") return Close(std::stoul(argv[2]));
+  std::printf("usage: SondrikProbe sniff <program> <folder> <out file>\n"
+              "       SondrikProbe compare <memo file> <golden file>\n"
+              "       SondrikProbe second <program> <folder>\n"
+              "       SondrikProbe viewer <process id> <out file> [previous viewer id]\n"
+              "       SondrikProbe ended <process id>\n"
+              "       SondrikProbe close <process id>\n");
+  return 2;
+}
