@@ -13,22 +13,20 @@ namespace {
 const char* const ReinitNote = "  >>>> HAD TO REINIT ErrorLog TIMER";
 const char* const CpuTimeNote = "  >>>> HAD TO USE THE CPU TIME";
 
-HANDLE CreateLogFile(const char* name) {
+UniqueHandle CreateLogFile(const char* name) {
   HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+  return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
 // Empties the file, then keeps a handle that may only append: every write
 // lands at the real end of the file in one step, also after another program
 // emptied it (the log viewer's Erase) or while another process appends.
-HANDLE CreateLogFileForAppending(const char* name) {
-  HANDLE created = CreateLogFile(name);
-  if (!created) return nullptr;
-  CloseHandle(created);
+UniqueHandle CreateLogFileForAppending(const char* name) {
+  if (!CreateLogFile(name)) return UniqueHandle();
   HANDLE file = CreateFileA(name, GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+  return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
 bool CopyBounded(char* out, size_t size, const char* text) {
@@ -79,11 +77,10 @@ qenerrorlog::qenerrorlog(const char* name, LogLineObserver lineObserver) {
 
   std::string mutexName = "ERRORLOGGING_" + GetStdFileBaseName(fileName) +
                           DoubleToFixedString(static_cast<double>(GetCurrentProcessId()), 12, 0);
-  mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
-  if (mutex) ReleaseMutex(mutex);
+  mutex.Reset(CreateMutexA(nullptr, FALSE, mutexName.c_str()));
+  if (mutex) ReleaseMutex(mutex.Get());
 
-  HANDLE created = CreateLogFile(fileName);
-  if (created) CloseHandle(created);
+  CreateLogFile(fileName);  // empties the file; the handle closes at once
 
   observer = lineObserver;
   hasObserver = lineObserver != nullptr;
@@ -93,25 +90,21 @@ qenerrorlog::~qenerrorlog() {
   CloseFile();
   delete clock.exchange(nullptr);
   for (Ctimerclass* old : retiredClocks_) delete old;
-  if (mutex) CloseHandle(mutex);
 }
 
 bool qenerrorlog::Lock() {
   if (!mutex) return false;
   // An abandoned mutex (a writer thread died holding it) is ours all the same.
-  DWORD result = WaitForSingleObject(mutex, 100);
+  DWORD result = WaitForSingleObject(mutex.Get(), 100);
   return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 
 void qenerrorlog::Unlock() {
-  if (mutex) ReleaseMutex(mutex);
+  if (mutex) ReleaseMutex(mutex.Get());
 }
 
 void qenerrorlog::CloseFile() {
-  if (file) {
-    CloseHandle(file);
-    file = nullptr;
-  }
+  file.Reset();
 }
 
 double qenerrorlog::GetTime() {
@@ -170,10 +163,10 @@ void qenerrorlog::Write(std::string text, int code) {
     lineBuffer[used] = '\0';
 
     DWORD written = 0;
-    bool appendLocked = LockAppendRegion(file);
-    WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, nullptr);
-    if (appendLocked) UnlockAppendRegion(file);
-    if (flushEveryWrite) FlushFileBuffers(file);
+    bool appendLocked = LockAppendRegion(file.Get());
+    WriteFile(file.Get(), lineBuffer, static_cast<DWORD>(used), &written, nullptr);
+    if (appendLocked) UnlockAppendRegion(file.Get());
+    if (flushEveryWrite) FlushFileBuffers(file.Get());
   } catch (...) {
     // The line is abandoned; the mutex is released and the observer called
     // (with the buffer as it stands) all the same.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Clocks.h"
+#include "UniqueHandle.h"
 
 using LogLineObserver = void (*)(const char* line);
 
@@ -28,13 +29,13 @@ class qenerrorlog {
 
   static constexpr int LineBufferSize = 16384;
 
-  HANDLE mutex = nullptr;
+  UniqueHandle mutex;
   // Replaced when a read fails; the old clock stays alive until the log ends,
   // since another thread may be reading it.
   std::atomic<Ctimerclass*> clock{nullptr};
   LogLineObserver observer = nullptr;
   bool hasObserver = false;
-  HANDLE file = nullptr;
+  UniqueHandle file;
   char fileName[256] = {};
   char lineBuffer[LineBufferSize] = {};
   bool flushEveryWrite = false;

@@ -12,7 +12,7 @@
 
 int32_t Tq27CardCount = 0;
 tq27cardclass* Tq27Cards[Tq27MaxCards] = {};
-HANDLE Tq27CardMutexes[Tq27MaxCards] = {};
+UniqueHandle Tq27CardMutexes[Tq27MaxCards];
 volatile uint8_t Tq27ApiOpened = 0;
 int32_t LockFailureCount = 0;
 
@@ -30,7 +30,7 @@ void LogLockFailure(int32_t card, const char* text) {
 // Waits for the card's mutex; an abandoned mutex is ours now and counts as
 // obtained, since its previous owner can no longer be talking to the card.
 bool TakeCardMutex(int card, DWORD waitMs) {
-  HANDLE mutex = Tq27CardMutexes[card];
+  HANDLE mutex = Tq27CardMutexes[card].Get();
   if (!mutex) return false;
   const DWORD result = WaitForSingleObject(mutex, waitMs);
   return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
@@ -48,7 +48,7 @@ bool CheckAndLockCard(int32_t card, int32_t* code) {
     *code = TQ27ER_CARDINDEX;
     return false;
   }
-  HANDLE mutex = Tq27CardMutexes[card];
+  HANDLE mutex = Tq27CardMutexes[card].Get();
   const DWORD result = mutex ? WaitForSingleObject(mutex, kCardLockWaitMs) : WAIT_FAILED;
   if (result == WAIT_OBJECT_0) return true;
   *code = TQ27ER_CARDLOCKED;
@@ -64,14 +64,14 @@ bool CheckAndLockCard(int32_t card, int32_t* code) {
 }
 
 void UnlockCard(int32_t card) {
-  if (card >= 0 && card < Tq27MaxCards && Tq27CardMutexes[card]) ReleaseMutex(Tq27CardMutexes[card]);
+  if (card >= 0 && card < Tq27MaxCards && Tq27CardMutexes[card]) ReleaseMutex(Tq27CardMutexes[card].Get());
 }
 
 void StartTq27Cards() {
   uint8_t is9056[Tq27MaxCards] = {};
   for (int i = 0; i < Tq27MaxCards; ++i) {
     Tq27Cards[i] = nullptr;
-    Tq27CardMutexes[i] = nullptr;
+    Tq27CardMutexes[i].Reset();
   }
   const std::string equals(67, '=');
   const bool fake = DoesFileExist("38as27.txt");
@@ -110,7 +110,7 @@ void StartTq27Cards() {
   // first one is talking to.
   for (int i = 0; i < Tq27CardCount; ++i) {
     const std::string name = "TQ27_CARD_" + std::to_string(i) + "_IO_MUTEX";
-    Tq27CardMutexes[i] = CreateMutexA(nullptr, FALSE, name.c_str());
+    Tq27CardMutexes[i].Reset(CreateMutexA(nullptr, FALSE, name.c_str()));
   }
   for (int i = 0; i < Tq27CardCount; ++i) {
     if (!TakeCardMutex(i, kCardLockWaitMs)) {
@@ -129,7 +129,6 @@ void StopTq27Cards() {
     delete Tq27Cards[i];
     Tq27Cards[i] = nullptr;
     if (held) UnlockCard(i);
-    if (Tq27CardMutexes[i]) CloseHandle(Tq27CardMutexes[i]);
-    Tq27CardMutexes[i] = nullptr;
+    Tq27CardMutexes[i].Reset();
   }
 }

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "Tq27Api.h"
+#include "UniqueHandle.h"
 
 class tq27cardclass;
 
 extern int32_t Tq27CardCount;
 extern tq27cardclass* Tq27Cards[Tq27MaxCards];
-extern HANDLE Tq27CardMutexes[Tq27MaxCards];
+extern UniqueHandle Tq27CardMutexes[Tq27MaxCards];
 extern volatile uint8_t Tq27ApiOpened;
 extern int32_t LockFailureCount;
 

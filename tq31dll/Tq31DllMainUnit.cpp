@@ -34,7 +34,7 @@ void StartTq31Cards() {
   Tq31LibraryState& lib = Tq31Library;
   for (int i = 0; i < kTq31MaxCards; ++i) {
     lib.cards[i] = nullptr;
-    lib.mutexes[i] = nullptr;
+    lib.mutexes[i].Reset();
   }
   const bool fake = GetFileAttributesA(kFakeCardMarker) != INVALID_FILE_ATTRIBUTES;
   uint32_t subsystem = kTq31Subsystem;
@@ -67,7 +67,7 @@ void StartTq31Cards() {
   for (int i = 0; i < lib.cardCount; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "TQ31_CARD_%d_IO_MUTEX", i);
-    lib.mutexes[i] = CreateMutexA(nullptr, FALSE, name);
+    lib.mutexes[i].Reset(CreateMutexA(nullptr, FALSE, name));
   }
   LogTq31CardsFound();
 }
@@ -103,8 +103,7 @@ void StopTq31Cards() {
   for (int i = 0; i < lib.cardCount; ++i) {
     delete lib.cards[i];
     lib.cards[i] = nullptr;
-    if (lib.mutexes[i]) CloseHandle(lib.mutexes[i]);
-    lib.mutexes[i] = nullptr;
+    lib.mutexes[i].Reset();
   }
   lib.cardCount = 0;
 }
@@ -124,7 +123,7 @@ class IrigGate {
       result_ = TQ31_BAD_CARD;
       return;
     }
-    const HANDLE mutex = lib.mutexes[card];
+    const HANDLE mutex = lib.mutexes[card].Get();
     const DWORD wait = mutex ? WaitForSingleObject(mutex, kIrigLockWaitMs) : WAIT_FAILED;
     if (wait == WAIT_OBJECT_0) {
       held_ = mutex;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "PlxCard.h"
+#include "UniqueHandle.h"
 
 class tq31cardclass;
 
@@ -15,7 +16,7 @@ struct Tq31LibraryState {
   int cardCount = 0;
   tq31cardclass* cards[kTq31MaxCards] = {};
   PlxCardRecord records[kTq31MaxCards] = {};
-  HANDLE mutexes[kTq31MaxCards] = {};
+  UniqueHandle mutexes[kTq31MaxCards];
   bool opened = false;
   int lockLogCounter = 0;  // lock failures over the library's life, never reset
 };

@@ -89,10 +89,10 @@ TEST_F(LogFile, ClockHeldElsewhereIsReplacedButStaysAlive) {
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
-    WaitForSingleObject(first->mutex, INFINITE);
+    WaitForSingleObject(first->mutex.Get(), INFINITE);
     SetEvent(taken);
     WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(first->mutex);
+    ReleaseMutex(first->mutex.Get());
   });
   WaitForSingleObject(taken, INFINITE);
   log.Write("held", 3);
@@ -168,7 +168,7 @@ TEST_F(LogFile, WithoutItsMutexEveryEntryIsDropped) {
   std::string noMutexPath = folder.File("NoMutex.Log");
   {
     qenerrorlog log(noMutexPath.c_str(), nullptr);
-    EXPECT_EQ(nullptr, log.mutex);
+    EXPECT_EQ(nullptr, log.mutex.Get());
     EXPECT_FALSE(log.Lock());
     log.Write("lost", 0);
   }
@@ -244,7 +244,7 @@ TEST_F(LogFile, UnwritableFileDropsEntriesAndRetries) {
   HANDLE exclusive = CreateFileA(blocked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, exclusive);
   log.Write("lost", 0);
-  EXPECT_EQ(nullptr, log.file);
+  EXPECT_EQ(nullptr, log.file.Get());
   CloseHandle(exclusive);
   log.Write("found", 0);
   log.CloseFile();

@@ -17,7 +17,7 @@ TEST(Tq31Gate, ACardThatDidNotOpenHasNoIrigAndNoChannels) {
   record.slot = kPlxEmptySlot;
   Tq31Library.cardCount = 1;
   Tq31Library.cards[0] = new tq31cardclass(0, record);
-  Tq31Library.mutexes[0] = CreateMutexA(nullptr, FALSE, nullptr);
+  Tq31Library.mutexes[0].Reset(CreateMutexA(nullptr, FALSE, nullptr));
 
   int count = -1, channel0[8] = {-1}, channel1[8] = {-1};
   uint8_t reserved = 9;
