@@ -274,6 +274,7 @@ HWND TForm::HintWindow() {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   if (hintWindow_) Application->AddHintWindow(hintWindow_);
+  else LogLayerLine("Forms.cpp: the hint window of a form could not be created; its controls show no hints");
   return hintWindow_;
 }
 
@@ -361,6 +362,7 @@ TApplication::TApplication() {
   RegisterClassExA(&wc);
   utility_ = CreateWindowExA(0, kUtilityClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
                              nullptr);
+  if (!utility_) LogLayerLine("Forms.cpp: the application's utility window could not be created");
   WakeMainThread = WakeApplication;
   UnhandledExceptionReporter = ReportUnhandled;
   ThreadExceptionReporter = ReportThreadFailure;
