@@ -88,6 +88,8 @@ ControlSpec FormControlSpec(const FormSpec& init) {
 
 TForm* FormOfWindow(HWND hwnd) { return dynamic_cast<TForm*>(ControlOfWindow(hwnd)); }
 
+// The thread's windows that a modal loop disables: all enabled, visible
+// top-level windows but the modal one.
 struct DisabledWindows {
   HWND keep;
   std::vector<HWND> list;
