@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Clocks.h"
-#include "UniqueHandle.h"
 
 using LogLineObserver = void (*)(const char* line);
 
@@ -29,19 +28,23 @@ class qenerrorlog {
 
   static constexpr int LineBufferSize = 16384;
 
-  UniqueHandle mutex;
+  HANDLE mutex = nullptr;
   // Replaced when a read fails; the old clock stays alive until the log ends,
   // since another thread may be reading it.
   std::atomic<Ctimerclass*> clock{nullptr};
   LogLineObserver observer = nullptr;
   bool hasObserver = false;
-  UniqueHandle file;
+  HANDLE file = nullptr;
   char fileName[256] = {};
   char lineBuffer[LineBufferSize] = {};
   bool flushEveryWrite = false;
 
  private:
+  bool LockForLine(bool& guarded);
+
   std::vector<Ctimerclass*> retiredClocks_;
+  // Shared by every process that writes the same file; open with the file.
+  HANDLE appendGuard_ = nullptr;
 };
 
 // Log path rules: out receives the path (at most 259 characters).

@@ -15,9 +15,9 @@ TEST(Tq31Gate, ACardThatDidNotOpenHasNoIrigAndNoChannels) {
   PlxCardRecord record;
   std::memset(&record, 0, sizeof record);
   record.slot = kPlxEmptySlot;
-  Tq31Library.cardCount = 1;
+  Tq31Library.count = 1;
   Tq31Library.cards[0] = new tq31cardclass(0, record);
-  Tq31Library.mutexes[0].Reset(CreateMutexA(nullptr, FALSE, nullptr));
+  Tq31Library.mutexes[0] = CreateMutexA(nullptr, FALSE, nullptr);
 
   int count = -1, channel0[8] = {-1}, channel1[8] = {-1};
   uint8_t reserved = 9;
@@ -44,7 +44,7 @@ TEST(Tq31Gate, ACardThatDidNotOpenHasNoIrigAndNoChannels) {
   LogTq31CardsFound();
   StopTq31Cards();
   EXPECT_EQ(Tq31Library.cards[0], nullptr);
-  EXPECT_EQ(Tq31Library.cardCount, 0);
+  EXPECT_EQ(Tq31Library.count, 0);
 }
 
 }  // namespace
