@@ -49,17 +49,14 @@ Ctimerclass::Ctimerclass() {
   // process id beside the object's address.
   std::string name = "TIMERCLASS_GETTIME_MUTEX_" + DoubleToFixedString(GetCurrentProcessId(), 12, 0) + "_" +
                      std::to_string(reinterpret_cast<uintptr_t>(this));
-  mutex = CreateMutexA(nullptr, FALSE, name.c_str());
-  if (mutex) ReleaseMutex(mutex);
+  mutex.Reset(CreateMutexA(nullptr, FALSE, name.c_str()));
+  if (mutex) ReleaseMutex(mutex.Get());
   ResetTimeBase();
   UpdateTime();
 }
 
 Ctimerclass::~Ctimerclass() {
-  if (mutex) {
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  }
+  if (mutex) ReleaseMutex(mutex.Get());
   timeEndPeriod(1);
 }
 
@@ -79,10 +76,10 @@ void Ctimerclass::UpdateTime() { SetTime(GetTime()); }
 bool Ctimerclass::Lock() {
   if (!mutex) return false;
   // An abandoned mutex is owned by the caller all the same.
-  DWORD result = WaitForSingleObject(mutex, 30);
+  DWORD result = WaitForSingleObject(mutex.Get(), 30);
   return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 
 void Ctimerclass::Unlock() {
-  if (mutex) ReleaseMutex(mutex);
+  if (mutex) ReleaseMutex(mutex.Get());
 }

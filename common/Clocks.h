@@ -2,6 +2,7 @@
 // The calendar snapshot and the high-resolution clock of the log.
 #include <windows.h>
 
+#include "UniqueHandle.h"
 #include "YearTimeBase.h"
 
 class Ctimeclass {
@@ -42,5 +43,5 @@ class Ctimerclass : public Ctimeclass {
   void Unlock();
 
   YearTimeBase base;
-  HANDLE mutex = nullptr;
+  UniqueHandle mutex;
 };

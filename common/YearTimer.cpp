@@ -7,7 +7,6 @@
 bormulttimerclass::bormulttimerclass(bool createSuspended) : TThread(createSuspended) {
   timeBeginPeriod(1);
   ResetTimeBase();
-  AfterConstruction();
 }
 
 bormulttimerclass::~bormulttimerclass() {

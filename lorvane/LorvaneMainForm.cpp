@@ -15,22 +15,32 @@
 TLorvaneMainForm* LorvaneMainForm = nullptr;
 
 namespace {
-TMenuItem* AddBarItem(TMainMenu& menu, const char* name, const char* caption, const TNotifyEvent& click) {
-  auto* item = new TMenuItem(&menu);
-  item->SetName(name);
-  item->SetCaption(caption);
-  item->OnClick = click;
-  menu.Items()->Add(item);
-  return item;
-}
+
+// The menu bar, one row per item: its field, name, caption and handler.
+struct MenuRow {
+  TMenuItem* TLorvaneMainForm::*field;
+  const char *name, *caption;
+  void (TLorvaneMainForm::*click)(TObject*);
+};
+const MenuRow kMenuBar[] = {
+    {&TLorvaneMainForm::Load1, "Load1", "&Load", &TLorvaneMainForm::Load1Click},
+    {&TLorvaneMainForm::ReLoad1, "ReLoad1", "&Re Load", &TLorvaneMainForm::ReLoad1Click},
+    {&TLorvaneMainForm::EraseMain1, "EraseMain1", "&Erase (Main)", &TLorvaneMainForm::EraseMain1Click},
+};
+
 }  // namespace
 
 TLorvaneMainForm::TLorvaneMainForm(const AnsiString& commandLine)
     : TForm(FormSpec().Size(427, 510).Position(poDefault)), commandLine_(commandLine) {
   Memo = new TMemo(this, ControlSpec().Name("Memo").Align(alClient), ssBoth);
-  Load1 = AddBarItem(MainMenu1, "Load1", "&Load", [this](TObject* s) { Load1Click(s); });
-  ReLoad1 = AddBarItem(MainMenu1, "ReLoad1", "&Re Load", [this](TObject* s) { ReLoad1Click(s); });
-  EraseMain1 = AddBarItem(MainMenu1, "EraseMain1", "&Erase (Main)", [this](TObject* s) { EraseMain1Click(s); });
+  for (const MenuRow& row : kMenuBar) {
+    auto* item = new TMenuItem(&MainMenu1);
+    item->SetName(row.name);
+    item->SetCaption(row.caption);
+    item->OnClick = BindEvent(this, row.click);
+    MainMenu1.Items()->Add(item);
+    this->*row.field = item;
+  }
   SetMenu(&MainMenu1);
   LorvaneMainForm = this;
 }

@@ -89,10 +89,10 @@ TEST_F(LogFile, ClockHeldElsewhereIsReplacedButStaysAlive) {
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
-    WaitForSingleObject(first->mutex, INFINITE);
+    WaitForSingleObject(first->mutex.Get(), INFINITE);
     SetEvent(taken);
     WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(first->mutex);
+    ReleaseMutex(first->mutex.Get());
   });
   WaitForSingleObject(taken, INFINITE);
   log.Write("held", 3);

@@ -146,10 +146,10 @@ TEST_F(FakeClock, TimerLockedElsewhereGivesMinusOne) {
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
-    WaitForSingleObject(clock.mutex, INFINITE);
+    WaitForSingleObject(clock.mutex.Get(), INFINITE);
     SetEvent(taken);
     WaitForSingleObject(release, INFINITE);
-    ReleaseMutex(clock.mutex);
+    ReleaseMutex(clock.mutex.Get());
   });
   WaitForSingleObject(taken, INFINITE);
   EXPECT_EQ(-1.0, clock.GetTime());
@@ -165,7 +165,7 @@ TEST_F(FakeClock, TimerLockedElsewhereGivesMinusOne) {
 
 TEST_F(FakeClock, AbandonedTimerMutexCountsAsObtained) {
   Ctimerclass clock;
-  std::thread([&] { WaitForSingleObject(clock.mutex, INFINITE); }).join();  // ends holding it
+  std::thread([&] { WaitForSingleObject(clock.mutex.Get(), INFINITE); }).join();  // ends holding it
   EXPECT_EQ(86400.0, clock.GetTime());
   EXPECT_EQ(86400.0, clock.GetTime());
 }

@@ -725,6 +725,11 @@ void CALLBACK FreePanelAndPressEnter(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageA(keysTo, WM_KEYDOWN, VK_RETURN, 0);
 }
 
+void CALLBACK PressEnter(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostMessageA(keysTo, WM_KEYDOWN, VK_RETURN, 0);
+}
+
 
 TEST(WindowLayer, APopupWhoseOwnerIsFreedWhileItIsOpen) {
   // The menu is up over the main window; the panel that holds it goes (its
@@ -733,8 +738,17 @@ TEST(WindowLayer, APopupWhoseOwnerIsFreedWhileItIsOpen) {
   mainWindow.Show();
   SetForegroundWindow(mainWindow.Handle());
   int clicks = 0;
-  panelToFree = new PanelWithPopup(&clicks);
   keysTo = mainWindow.Handle();
+  {
+    // The same keys with the panel kept choose the item.
+    PanelWithPopup kept(&clicks);
+    PostMessageA(keysTo, WM_KEYDOWN, VK_DOWN, 0);
+    SetTimer(nullptr, 0, 30, PressEnter);
+    kept.Popup.Popup(100, 100, mainWindow.Handle());
+    EXPECT_EQ(1, clicks);
+  }
+  clicks = 0;
+  panelToFree = new PanelWithPopup(&clicks);
   PostMessageA(keysTo, WM_KEYDOWN, VK_DOWN, 0);
   SetTimer(nullptr, 0, 30, FreePanelAndPressEnter);
   panelToFree->Popup.Popup(100, 100, mainWindow.Handle());  // returns without touching the freed menu

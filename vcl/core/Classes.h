@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 
+#include "UniqueHandle.h"
+
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 class TThread {
@@ -42,7 +44,7 @@ class TThread {
   bool Suspended() const;
   TThreadPriority Priority() const;
   void SetPriority(TThreadPriority priority);
-  HANDLE Handle() const { return handle_; }
+  HANDLE Handle() const { return handle_.Get(); }
   DWORD ThreadID() const { return threadId_; }
 
   // When set before the thread ends, the object deletes itself after Execute.
@@ -68,7 +70,7 @@ class TThread {
   friend bool CheckSynchronize();
   static unsigned __stdcall ThreadEntry(void* self);
 
-  HANDLE handle_ = nullptr;
+  UniqueHandle handle_;
   DWORD threadId_ = 0;
   volatile LONG terminated_ = 0;
   volatile LONG finished_ = 0;

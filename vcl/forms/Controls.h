@@ -140,6 +140,17 @@ class TControl : public TObject {
   // Runs the click handler as a user's click does.
   void Click();
 
+  // Buttons and forms meet here, so that neither needs the other's unit:
+  // the dialog keys press buttons, and a button hands its modal result to
+  // its form.
+  virtual bool IsPushButton() const { return false; }
+  virtual bool IsDefaultButton() const { return false; }
+  virtual bool IsCancelButton() const { return false; }
+  // As the operator's press (a button also sets its form's modal result).
+  virtual void Press() { Click(); }
+  virtual bool TakesModalResult() const { return false; }
+  virtual void ChooseModalResult(int result) {}
+
   // Placement of aligned children inside the client area.
   void Realign();
   // A window that shows the hints of this control (its form's tooltip).
@@ -212,3 +223,7 @@ HBRUSH BrushOf(TColor color);
 void EnsureCommonControls();
 // The control object of one of the layer's windows (null for any other).
 TControl* ControlOfWindow(HWND hwnd);
+// WM_NEXTDLGCTL for a window that is no system dialog (the dialog keys
+// send it for Tab and Shift+Tab): moves the focus and selects an edit's
+// text, as a dialog does.
+void MoveDialogFocus(HWND window, WPARAM wParam, LPARAM lParam);

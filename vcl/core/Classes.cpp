@@ -10,6 +10,7 @@
 
 #include "CurrentException.h"
 #include "LayerLog.h"
+#include "UniqueHandle.h"
 
 DWORD MainThreadID = GetCurrentThreadId();
 void (*WakeMainThread)() = nullptr;
@@ -68,9 +69,9 @@ void ForgetStart(TThread* thread) {
 TThread::TThread(bool createSuspended) : createSuspended_(createSuspended) {
   SyncQueue& queue = Queue();  // made on the main thread before any worker can queue a call
   unsigned id = 0;
-  handle_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadEntry, this, CREATE_SUSPENDED, &id));
+  handle_.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadEntry, this, CREATE_SUSPENDED, &id)));
   threadId_ = id;
-  if (!handle_) {
+  if (!handle_.Get()) {
     LogLayerLine("TThread: thread not created");
     return;
   }
@@ -90,13 +91,12 @@ void TThread::AfterConstruction() {
 
 TThread::~TThread() {
   ForgetStart(this);
-  if (handle_ && GetCurrentThreadId() != threadId_) {
+  if (handle_.Get() && GetCurrentThreadId() != threadId_) {
     if (!Finished()) {
       Terminate();
       WaitFor();
     }
   }
-  if (handle_) CloseHandle(handle_);
 }
 
 unsigned __stdcall TThread::ThreadEntry(void* self) {
@@ -122,7 +122,7 @@ unsigned __stdcall TThread::ThreadEntry(void* self) {
 
 void TThread::Resume() {
   ForgetStart(this);
-  if (InterlockedExchange(&suspended_, 0) && handle_) ResumeThread(handle_);
+  if (InterlockedExchange(&suspended_, 0) && handle_.Get()) ResumeThread(handle_.Get());
 }
 
 void TThread::Terminate() { InterlockedExchange(&terminated_, 1); }
@@ -132,7 +132,7 @@ bool TThread::Finished() const { return InterlockedCompareExchange(const_cast<LO
 bool TThread::Suspended() const { return InterlockedCompareExchange(const_cast<LONG*>(&suspended_), 0, 0) != 0; }
 
 TThreadPriority TThread::Priority() const {
-  switch (GetThreadPriority(handle_)) {
+  switch (GetThreadPriority(handle_.Get())) {
     case THREAD_PRIORITY_IDLE: return tpIdle;
     case THREAD_PRIORITY_LOWEST: return tpLowest;
     case THREAD_PRIORITY_BELOW_NORMAL: return tpLower;
@@ -143,17 +143,17 @@ TThreadPriority TThread::Priority() const {
   }
 }
 
-void TThread::SetPriority(TThreadPriority priority) { SetThreadPriority(handle_, WindowsPriority(priority)); }
+void TThread::SetPriority(TThreadPriority priority) { SetThreadPriority(handle_.Get(), WindowsPriority(priority)); }
 
 int TThread::WaitFor() {
-  if (!handle_) return ReturnValue;
+  if (!handle_.Get()) return ReturnValue;
   // A thread that never started would never end; it runs (or, when told to
   // end already, skips Execute) so that the wait returns.
   if (Suspended()) Resume();
   if (GetCurrentThreadId() == MainThreadID) {
     // Keep serving synchronised calls and sent messages, or a worker that
     // synchronises while we join it would wait for us forever.
-    HANDLE handles[2] = {handle_, Queue().pending};
+    HANDLE handles[2] = {handle_.Get(), Queue().pending};
     for (;;) {
       DWORD result = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_SENDMESSAGE);
       if (result == WAIT_OBJECT_0) break;
@@ -167,10 +167,10 @@ int TThread::WaitFor() {
       }
     }
   } else {
-    WaitForSingleObject(handle_, INFINITE);
+    WaitForSingleObject(handle_.Get(), INFINITE);
   }
   DWORD code = 0;
-  GetExitCodeThread(handle_, &code);
+  GetExitCodeThread(handle_.Get(), &code);
   return static_cast<int>(code);
 }
 
@@ -182,8 +182,12 @@ void TThread::Synchronize(TThread*, const TThreadMethod& method) {
     method();
     return;
   }
-  SyncRequest request{&method, CreateEventA(nullptr, TRUE, FALSE, nullptr), nullptr};
-  if (!request.done) return;
+  UniqueHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!done) {
+    LogLayerLine("Synchronize: no event for the call; it was not run");
+    return;
+  }
+  SyncRequest request{&method, done.Get(), nullptr};
   SyncQueue& queue = Queue();
   EnterCriticalSection(&queue.lock);
   queue.calls.push_back(&request);
@@ -191,7 +195,6 @@ void TThread::Synchronize(TThread*, const TThreadMethod& method) {
   LeaveCriticalSection(&queue.lock);
   if (WakeMainThread) WakeMainThread();
   WaitForSingleObject(request.done, INFINITE);
-  CloseHandle(request.done);
   // The class library raises a failed synchronised call in the worker.
   if (request.failure) std::rethrow_exception(request.failure);
 }
@@ -204,7 +207,7 @@ bool CheckSynchronize() {
   calls.swap(queue.calls);
   // Constructors run on this thread, so those of these threads are done.
   for (TThread* thread : queue.starts)
-    if (InterlockedExchange(&thread->suspended_, 0) && thread->handle_) ResumeThread(thread->handle_);
+    if (InterlockedExchange(&thread->suspended_, 0) && thread->handle_.Get()) ResumeThread(thread->handle_.Get());
   queue.starts.clear();
   ResetEvent(queue.pending);
   LeaveCriticalSection(&queue.lock);

@@ -10,7 +10,6 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "LayerLog.h"
-#include "ModalLoop.h"
 
 std::function<bool(TOpenDialog& dialog)> FileDialogHandler;
 std::function<bool(const AnsiString&, const AnsiString&, AnsiString&)> InputQueryHandler;
@@ -148,7 +147,7 @@ bool RunInputDialog(const AnsiString& caption, const AnsiString& prompt, AnsiStr
   SetFocus(edit);
   SendMessageA(edit, EM_SETSEL, 0, -1);
   // Enter and Escape reach OK and Cancel through the loop's dialog keys.
-  RunModalLoop(dialog, [&state] { return state.done; });
+  Application->RunModalLoop(dialog, [&state] { return state.done; });
   if (IsWindow(dialog)) DestroyWindow(dialog);
   if (owner && IsWindow(owner)) SetActiveWindow(owner);
   if (state.confirmed) value = state.text;

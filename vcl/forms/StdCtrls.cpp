@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "Forms.h"
-
 TLabel::TLabel(TControl* parent, const ControlSpec& init) : TControl(parent, init), autoSize_(init.width == 0) {
   CreateOwnWindow(0);
   if (autoSize_) FitToText();
@@ -60,10 +58,10 @@ void TButton::Press() {
   if (modalResult_ != 0) {
     // The form that runs modally is the outermost one (a panel form may be
     // docked inside it).
-    TForm* form = nullptr;
+    TControl* form = nullptr;
     for (TControl* c = Parent(); c; c = c->Parent())
-      if (auto* f = dynamic_cast<TForm*>(c)) form = f;
-    if (form) form->SetModalResult(modalResult_);
+      if (c->TakesModalResult()) form = c;
+    if (form) form->ChooseModalResult(modalResult_);
   }
   Click();
 }

@@ -70,6 +70,8 @@ class TForm : public TControl {
   bool Modal() const { return modal_; }
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
+  bool TakesModalResult() const override { return true; }
+  void ChooseModalResult(int result) override { SetModalResult(result); }
   void SetMenu(TMainMenu* menu);
   TMainMenu* Menu() const { return menu_; }
   // Docks the form into a host control: no border, a child of the host,
@@ -161,6 +163,14 @@ class TApplication {
 
   // Hidden window that wakes the loop for synchronised calls.
   HWND UtilityWindow() const { return utility_; }
+  // The one modal loop of the layer (modal forms, the input box and the
+  // input query; message boxes and file dialogs are the system's own).
+  // Runs until done() holds or the top-level window goes; the thread's
+  // other windows are disabled meanwhile and enabled again afterwards, and
+  // the window that was active before is activated again. Messages take
+  // HandleMessage's way. A WM_QUIT ends the loop and is posted again for
+  // the loop outside.
+  void RunModalLoop(HWND window, const std::function<bool()>& done);
   // One message through key preview, dialog keys (Tab, Enter, Escape for
   // the window that owns the focus) and dispatch; false on WM_QUIT.
   bool HandleMessage(MSG& msg);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Controls.h"
-
 namespace {
 // Command numbers of menu items; stay below those of stock controls' ids.
 UINT NextCommand() {

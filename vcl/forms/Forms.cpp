@@ -9,8 +9,6 @@
 #include "Classes.h"
 #include "LayerLog.h"
 #include "Menus.h"
-#include "ModalLoop.h"
-#include "StdCtrls.h"
 
 namespace {
 
@@ -89,6 +87,22 @@ ControlSpec FormControlSpec(const FormSpec& init) {
 }
 
 TForm* FormOfWindow(HWND hwnd) { return dynamic_cast<TForm*>(ControlOfWindow(hwnd)); }
+
+// The thread's windows that a modal loop disables: all enabled, visible
+// top-level windows but the modal one.
+struct DisabledWindows {
+  HWND keep;
+  std::vector<HWND> list;
+};
+
+BOOL CALLBACK DisableThreadWindow(HWND hwnd, LPARAM param) {
+  auto* disabled = reinterpret_cast<DisabledWindows*>(param);
+  if (hwnd != disabled->keep && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    disabled->list.push_back(hwnd);
+    EnableWindow(hwnd, FALSE);
+  }
+  return TRUE;
+}
 
 // Tab, Enter and Escape: the keys of dialog navigation.
 bool IsDialogKey(const MSG& msg) {
@@ -190,7 +204,7 @@ int TForm::ShowModal() {
   std::weak_ptr<void> alive = LifeToken();
   Show();
   SetActiveWindow(hwnd_);
-  RunModalLoop(hwnd_, [&] { return alive.expired() || modalResult_ != mrNone || !visible_; });
+  Application->RunModalLoop(hwnd_, [&] { return alive.expired() || modalResult_ != mrNone || !visible_; });
   // Freed from its own event during the loop: nothing of it may be touched.
   if (alive.expired()) return mrCancel;
   modal_ = false;
@@ -201,12 +215,11 @@ int TForm::ShowModal() {
 
 bool TForm::PressDialogButton(bool cancel) {
   TControl* button = FindDescendant(this, [cancel](TControl* c) {
-    auto* b = dynamic_cast<TButton*>(c);
-    return b && (cancel ? b->IsCancel() : b->IsDefault()) && IsWindowVisible(b->Handle()) &&
-           IsWindowEnabled(b->Handle());
+    return (cancel ? c->IsCancelButton() : c->IsDefaultButton()) && IsWindowVisible(c->Handle()) &&
+           IsWindowEnabled(c->Handle());
   });
   if (!button) return false;
-  static_cast<TButton*>(button)->Press();
+  button->Press();
   return true;
 }
 
@@ -263,6 +276,7 @@ HWND TForm::HintWindow() {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   if (hintWindow_) Application->AddHintWindow(hintWindow_);
+  else LogLayerLine("Forms.cpp: the hint window of a form could not be created; its controls show no hints");
   return hintWindow_;
 }
 
@@ -305,7 +319,8 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         // Enter and Escape from the dialog keys come as IDOK and IDCANCEL.
         if (LOWORD(wParam) == IDOK) {
           // A focused button takes Enter itself, as in a dialog.
-          if (auto* focused = dynamic_cast<TButton*>(ControlOfWindow(GetFocus())); focused && IsChild(hwnd_, focused->Handle())) {
+          TControl* focused = ControlOfWindow(GetFocus());
+          if (focused && focused->IsPushButton() && IsChild(hwnd_, focused->Handle())) {
             focused->Press();
             return 0;
           }
@@ -349,6 +364,7 @@ TApplication::TApplication() {
   RegisterClassExA(&wc);
   utility_ = CreateWindowExA(0, kUtilityClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
                              nullptr);
+  if (!utility_) LogLayerLine("Forms.cpp: the application's utility window could not be created");
   WakeMainThread = WakeApplication;
   UnhandledExceptionReporter = ReportUnhandled;
   ThreadExceptionReporter = ReportThreadFailure;
@@ -442,6 +458,28 @@ void TApplication::Dispatch(MSG& msg) {
   }
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
+}
+
+void TApplication::RunModalLoop(HWND window, const std::function<bool()>& done) {
+  HWND previous = GetActiveWindow();
+  DisabledWindows disabled{window, {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableThreadWindow, reinterpret_cast<LPARAM>(&disabled));
+
+  MSG msg = {};
+  bool quit = false;
+  while (IsWindow(window) && !done()) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      quit = got == 0;
+      break;
+    }
+    HandleMessage(msg);
+  }
+  // Windows freed meanwhile (a card window closed by the program) are skipped.
+  for (HWND w : disabled.list)
+    if (IsWindow(w)) EnableWindow(w, TRUE);
+  if (previous && IsWindow(previous)) SetActiveWindow(previous);
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 void TApplication::ApplyHintTiming(HWND tip) const {

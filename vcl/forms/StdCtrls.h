@@ -41,10 +41,10 @@ class TButton : public TControl {
   const char* ClassName() const override { return "TButton"; }
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
-  bool IsDefault() const { return default_; }
-  bool IsCancel() const { return cancel_; }
-  // As the operator's click.
-  void Press();
+  bool IsPushButton() const override { return true; }
+  bool IsDefaultButton() const override { return default_; }
+  bool IsCancelButton() const override { return cancel_; }
+  void Press() override;
 
  protected:
   void Command(WORD code) override;

@@ -519,3 +519,11 @@ void TControl::UnregisterHint() {
   info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
   SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
 }
+
+void MoveDialogFocus(HWND window, WPARAM wParam, LPARAM lParam) {
+  HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                             : GetNextDlgTabItem(window, GetFocus(), wParam != 0 ? TRUE : FALSE);
+  if (!next) return;
+  SetFocus(next);
+  if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+}

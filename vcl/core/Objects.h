@@ -11,3 +11,10 @@ class TObject {
 
 // An event handler: a method of the calling window bound in a lambda.
 using TNotifyEvent = std::function<void(TObject* sender)>;
+
+// The handler that runs a method of a window:
+//   Label->OnClick = BindEvent(this, &TTq31SetupMMIForm::LabelBwClick);
+template <class T>
+TNotifyEvent BindEvent(T* object, void (T::*method)(TObject* sender)) {
+  return [object, method](TObject* sender) { (object->*method)(sender); };
+}
