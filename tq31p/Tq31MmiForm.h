@@ -26,11 +26,12 @@ class TTq31MmiForm : public TForm {
   // Called once by the main window right after construction (after it has
   // entered the window in CardWindows[card]): creates the five panels.
   void BuildPanels();
-  // The card's IRIG set-up to the card through CardBinding, two clicks.
-  void SendIrigSetup();
+  // The card's IRIG set-up to the card through CardBinding: two clicks, or
+  // the error buzz when the card did not take it; true when it did.
+  bool SendIrigSetup();
   // Channel 0's set-up, then channel 1's unless the card is single-channel,
-  // each through its set-up panel.
-  void SendBitsyncSetups();
+  // each through its set-up panel; true when every one reached the card.
+  bool SendBitsyncSetups();
   void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour);
   // "TQ31 Card n", "*" in front while edited, " SIMULATED" in simulation.
   void UpdateCaption();
@@ -80,8 +81,8 @@ class TTq31MmiForm : public TForm {
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  void LinkAnalysisReload(int channel);  // message 710
-  void IrigReload();                     // message 102400
+  bool LinkAnalysisReload(int channel);  // message 710
+  bool IrigReload();                     // message 102400
   void FreePanels();
 
   int card_;
