@@ -309,6 +309,7 @@ void TTq31AppMainForm::AfterRecall() {
 // --- Polling ------------------------------------------------------------------
 
 void TTq31AppMainForm::PollCardsTick() {
+  if (TickObserver) TickObserver();
   if (ShuttingDown || !ready_ || !firstShowDone_ || !PollClock || !CardBinding ||
       Tq31PollScheduler::IsAnyChannelBusy())
     return;

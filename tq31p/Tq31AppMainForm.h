@@ -43,6 +43,8 @@ class TTq31AppMainForm : public TForm, public OperatorSetupFiles {
   // The terminate handler runs on the timer thread: the shut-down must not
   // wait for that thread.
   void MarkTimerThreadFailed() { timerThreadFailed_ = true; }
+  // Called at the start of every poll tick (the benchmark times the ticks).
+  void (*TickObserver)() = nullptr;
 
   TMainMenu MainMenu;
   TMenuItem* File1;
