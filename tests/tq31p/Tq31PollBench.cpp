@@ -18,6 +18,7 @@
 #include "Forms.h"
 #include "GenTimerThread.h"
 #include "LogStart.h"
+#include "ProgTq31Class.h"
 #include "Tq31AppMainForm.h"
 #include "Tq31Globals.h"
 #include "Tq31MmiForm.h"
