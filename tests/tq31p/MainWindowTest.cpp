@@ -35,6 +35,8 @@ class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCurrentDirectoryA(folder.Path().c_str());
+    CreateDirectoryA(folder.File("SYSTEM").c_str(), nullptr);
+    CreateDirectoryA(folder.File("SYSTEM\\ERLOGS").c_str(), nullptr);
     ShuttingDown = 0;
     endedWith = -1;
     EndProcessNow = RecordEnd;
@@ -89,8 +91,6 @@ class MainWindow : public ::testing::Test {
 };
 
 TEST_F(MainWindow, WithoutTheLibraryOneFatalBoxAndNoCards) {
-  CreateDirectoryA(folder.File("SYSTEM").c_str(), nullptr);
-  CreateDirectoryA(folder.File("SYSTEM\\ERLOGS").c_str(), nullptr);
   Start(nullptr);
   ASSERT_EQ(1u, ProgramFakes::boxes.size());
   EXPECT_EQ("FATAL ERROR", ProgramFakes::boxes[0].caption);
