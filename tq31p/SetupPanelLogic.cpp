@@ -1,7 +1,5 @@
 #include "SetupPanelLogic.h"
 
-#include <cmath>
-
 #include "Conversions.h"
 
 #include "BitRateRange.h"

@@ -194,7 +194,6 @@ bool TTq31MmiForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
     return true;
   }
   if (msg == WM_TQ31_IRIG_RELOAD) {
-    (void)wParam;
     result = IrigReload() ? 1 : 0;
     return true;
   }

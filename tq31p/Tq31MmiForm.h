@@ -25,8 +25,8 @@ class TTq31MmiForm : public TForm {
   TTq31MmiForm(int card, bool singleChannel);
   ~TTq31MmiForm() override;
 
-  // Called once by the main window right after construction (after it has
-  // entered the window in CardWindows[card]): creates the five panels.
+  // Called once by the main window right after construction: creates the
+  // five panels, colours them and shows the caption; sends nothing.
   void BuildPanels();
   // The card's IRIG set-up to the card through CardBinding: two clicks, or
   // the error buzz when the card did not take it; true when it did.

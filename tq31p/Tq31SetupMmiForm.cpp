@@ -52,13 +52,12 @@ TTq31SetupMMIForm::TTq31SetupMMIForm(TTq31MmiForm* cardWindow, int channel, int 
 TTq31SetupMMIForm::~TTq31SetupMMIForm() = default;
 
 TLabel* TTq31SetupMMIForm::ValueLabel(TControl* parent, int row, const char* name, const char* hint) {
-  auto* label = new TLabel(parent, ControlSpec()
-                                       .Bounds(kValueLeft, 4 + row * kRowHeight, kValueWidth, kRowHeight - 4)
-                                       .Name(name)
-                                       .Hint(hint)
-                                       .Color(clBlack)
-                                       .Font(clYellow));
-  return label;
+  return new TLabel(parent, ControlSpec()
+                                .Bounds(kValueLeft, 4 + row * kRowHeight, kValueWidth, kRowHeight - 4)
+                                .Name(name)
+                                .Hint(hint)
+                                .Color(clBlack)
+                                .Font(clYellow));
 }
 
 void TTq31SetupMMIForm::BuildControls() {
@@ -178,9 +177,7 @@ void TTq31SetupMMIForm::FillPopupMenus() {
        [this](TObject* s) { InputImpedenceDiffItemClick(s); });
 }
 
-Tq31ChannelSetup* TTq31SetupMMIForm::Setup() const {
-  return channelObject_ ? &channelObject_->setup : const_cast<Tq31ChannelSetup*>(&spare_);
-}
+Tq31ChannelSetup* TTq31SetupMMIForm::Setup() { return channelObject_ ? &channelObject_->setup : &spare_; }
 
 void TTq31SetupMMIForm::ClearNotLoaded() {
   notLoaded_ = false;

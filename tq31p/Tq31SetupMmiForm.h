@@ -102,8 +102,8 @@ class TTq31SetupMMIForm : public TForm {
   void ShowLiveValues();
   void ShowConfidenceBars(const int levels[9]);
   void ShowDensityBars(int density);
-  Tq31ChannelSetup* Setup() const;
-  TLabel* ValueLabel(TControl* parent, int top, const char* name, const char* hint);
+  Tq31ChannelSetup* Setup();
+  TLabel* ValueLabel(TControl* parent, int row, const char* name, const char* hint);
 
   TTq31MmiForm* cardWindow_;
   int card_;
