@@ -41,6 +41,8 @@ struct Tq27CardSlot {
 
 // The random source of the simulated values (rand by default); tests set it.
 extern int (*SimulationRandom)();
+// How an export is found by name (GetProcAddress by default); tests set it.
+extern FARPROC(WINAPI* ExportLookup)(HMODULE module, LPCSTR name);
 // rand() ANDed with mask: a bit mask, not a modulo.
 int MaskedRandom(int mask);
 // Ber := ErrorCount / BitCount when BitCount > 0, else 0.
