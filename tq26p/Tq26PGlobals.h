@@ -5,19 +5,12 @@
 #include <cstdint>
 
 #include "Graphics.h"
+#include "WindowPlace.h"
 
 class TTq27MmiForm;
 class progtq27class;
 
 constexpr int Tq26PMaxCards = 4;
-
-// A remembered window position; for a card window Visible means "was open
-// when the program last closed".
-struct WindowPlace {
-  int32_t Left;
-  int32_t Top;
-  bool Visible;
-};
 
 extern TColor PanelColour;      // 0x663301
 extern TColor ValueFontColour;  // 0xFFFF (yellow)

@@ -1,5 +1,6 @@
 #include "Tq27SetupTables.h"
 
+#include "BitRateRange.h"
 #include "Conversions.h"
 #include "IniFiles.h"
 
@@ -128,7 +129,7 @@ void SetTq27BitsyncSetupDefaults(int model, Tq27BitsyncSetup& setup) {
   setup.InputCode = 0;
   setup.OutputCode = 0;
   setup.BitRate = 1024000;
-  setup.LoopBandwidth = 2;  // GetBitRateRangeIndex(1024000)
+  setup.LoopBandwidth = GetBitRateRangeIndex(setup.BitRate);
   setup.BitDecisionDetector = 1;
   setup.QuickReactMode = model < 2 ? 1 : 0;
   setup.StartupAutoTestEnabled = 1;
