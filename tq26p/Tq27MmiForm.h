@@ -118,4 +118,7 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
   // The Link Analysis page is the active page; written by the
   // user-interface thread, read by the worker.
   std::atomic<bool> linkAnalysisShown_{false};
+  // The IRIG values shown last; a failed read keeps them.
+  double lastIrigTime_ = 0;
+  int lastIrigStatus_ = 0;
 };
