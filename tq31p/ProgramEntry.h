@@ -1,0 +1,15 @@
+#pragma once
+// The program entry shared by the operator programs, the bus sniffer and the
+// driver installer: each program links tq31p_entry (which brings WinMain)
+// and defines the two names below.
+#include "Forms.h"
+
+// The application title ("Tq31 Application", "Tq27 Application", ...).
+extern const char ProgramTitle[];
+// Creates the program's main form (CreateForm<...>()).
+TForm* CreateProgramMainForm();
+
+// What WinMain does: initialise the application object, set the title,
+// create the main form, run the message loop; an exception that escapes is
+// shown by the application object. Returns the process exit code.
+int RunProgram(const char* title, TForm* (*createMainForm)());
