@@ -1,0 +1,97 @@
+#pragma once
+// The window of one TQ31 card: a "Setup" page with the set-up panels of
+// both channels, one "Link Analysis" page per channel and an "Irig" page.
+// The main window creates, places and frees it; it is never owned by another
+// component.
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Graphics.h"
+
+class TIrigReaderMmiForm;
+class TBitsyncLaMmiForm;
+class TTq31SetupMMIForm;
+
+// Window messages of the panels to their card window (sent synchronously).
+constexpr UINT WM_TQ31_LINK_ANALYSIS_RELOAD = 710;  // card, channel
+constexpr UINT WM_TQ31_IRIG_RELOAD = 102400;        // card, 0
+
+class TTq31MmiForm : public TForm {
+ public:
+  // Builds the window for a card; nothing is sent. Create it with
+  // CreateForm<TTq31MmiForm>(card, singleChannel) so that FormCreate runs.
+  TTq31MmiForm(int card, bool singleChannel);
+  ~TTq31MmiForm() override;
+
+  // Called once by the main window right after construction (after it has
+  // entered the window in CardWindows[card]): creates the five panels.
+  void BuildPanels();
+  // The card's IRIG set-up to the card through CardBinding: two clicks, or
+  // the error buzz when the card did not take it; true when it did.
+  bool SendIrigSetup();
+  // Channel 0's set-up, then channel 1's unless the card is single-channel,
+  // each through its set-up panel; true when every one reached the card.
+  bool SendBitsyncSetups();
+  void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour);
+  // "TQ31 Card n", "*" in front while edited, " SIMULATED" in simulation.
+  void UpdateCaption();
+
+  // For the poll scheduler, every 0.1 s.
+  void PollIrig();
+  void RefreshPanels();
+
+  void PageControl1Change(TObject* sender);
+
+  int Card() const { return card_; }
+  bool SingleChannel() const { return singleChannel_; }
+  // The operator closed the window; the main window frees it at its next pass.
+  bool MarkedClosed() const { return closedMark_; }
+  // "*" in the caption: a panel changed the card's set-up since the main
+  // window last saved, recalled or reloaded it.
+  bool EditedMark() const { return editedMark_; }
+  void SetEditedMark(bool edited) { editedMark_ = edited; }
+  // A panel edit: sets the edited mark, refreshes the caption and runs
+  // OnEdited, by which the main window sets its own edited mark.
+  void PanelEdited();
+  TNotifyEvent OnEdited;
+
+  TColor PanelColourGiven() const { return panelColour_; }
+  TColor ValueColourGiven() const { return valueColour_; }
+  TColor LabelColourGiven() const { return labelColour_; }
+
+  TIrigReaderMmiForm* IrigPanel() const { return irigPanel_; }
+  TBitsyncLaMmiForm* LinkAnalysisPanel(int channel) const { return linkAnalysisPanels_[channel & 1]; }
+  TTq31SetupMMIForm* SetupPanel(int channel) const { return setupPanels_[channel & 1]; }
+
+  // Published controls.
+  TPageControl* PageControl1;
+  TTabSheet* TabSheetSetup;
+  TTabSheet* TabSheetAnalysis1;
+  TTabSheet* TabSheetAnalysis2;
+  TTabSheet* TabSheetIrig;
+  TPanel* PanelBitsync1;
+  TPanel* PanelBitsync2;
+  TPanel* PanelAnalysis1;
+  TPanel* PanelAnalysis2;
+  TPanel* PanelIrig;
+
+ protected:
+  void OnCreate() override;                   // FormCreate
+  void OnCloseQuery(bool& canClose) override;  // FormCloseQuery
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  bool LinkAnalysisReload(int channel);  // message 710
+  bool IrigReload();                     // message 102400
+  void FreePanels();
+
+  int card_;
+  bool singleChannel_;
+  TColor panelColour_ = 0, valueColour_ = 0, labelColour_ = 0;
+  TIrigReaderMmiForm* irigPanel_ = nullptr;
+  TBitsyncLaMmiForm* linkAnalysisPanels_[2] = {nullptr, nullptr};
+  TTq31SetupMMIForm* setupPanels_[2] = {nullptr, nullptr};
+  bool editedMark_ = false;
+  bool closedMark_ = false;
+  bool building_ = false;
+};
