@@ -242,7 +242,10 @@ void TTq27MmiForm::PollIrig() {
 
 void TTq27MmiForm::PollBitsync() {
   if (ShuttingDown || closed_) return;
-  if (!pollThread_) pollThread_ = new pollbitsynctq27statusclass(this);
+  if (!pollThread_) {
+    pollThread_ = new pollbitsynctq27statusclass(this);
+    pollThread_->Resume();
+  }
   switch (NextBitsyncTick(card_, pollThread_->Busy(), Visible())) {
     case BitsyncTickAction::Skip:
       break;

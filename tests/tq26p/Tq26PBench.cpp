@@ -25,28 +25,38 @@ namespace {
 std::atomic<int> g_statusReads[4];
 std::atomic<int> g_bitReads[4];       // first group of a pass (built-in test bytes)
 std::atomic<int> g_bitCountReads[4];  // second group (bit count)
+std::atomic<long long> g_bitMicros{0};
+std::atomic<long long> g_bitCountMicros{0};
+std::atomic<long long> g_statusMicros{0};
 decltype(&Tq27ApiGetBitsyncStatus) g_realStatus;
 decltype(&Tq27ApiGetBIT) g_realBit;
 decltype(&Tq27ApiGetLinkAnalysisBitCount) g_realBitCount;
-
-int32_t TQ27_CALL CountStatus(int32_t card, int32_t* status) {
-  if (card >= 0 && card < 4) ++g_statusReads[card];
-  return g_realStatus(card, status);
-}
-int32_t TQ27_CALL CountBit(int32_t card, char* a, char* b, char* c, char* d, char* e) {
-  if (card >= 0 && card < 4) ++g_bitReads[card];
-  return g_realBit(card, a, b, c, d, e);
-}
-int32_t TQ27_CALL CountBitCount(int32_t card, int32_t* count) {
-  if (card >= 0 && card < 4) ++g_bitCountReads[card];
-  return g_realBitCount(card, count);
-}
 
 double Now() {
   LARGE_INTEGER frequency, counter;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&counter);
   return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Counts a call of card and adds its length (the card lock wait included).
+template <typename Call>
+int32_t Timed(int32_t card, std::atomic<int>* counters, std::atomic<long long>& micros, Call call) {
+  const double start = Now();
+  const int32_t result = call();
+  micros += static_cast<long long>((Now() - start) * 1e6);
+  if (card >= 0 && card < 4) ++counters[card];
+  return result;
+}
+
+int32_t TQ27_CALL CountStatus(int32_t card, int32_t* status) {
+  return Timed(card, g_statusReads, g_statusMicros, [&] { return g_realStatus(card, status); });
+}
+int32_t TQ27_CALL CountBit(int32_t card, char* a, char* b, char* c, char* d, char* e) {
+  return Timed(card, g_bitReads, g_bitMicros, [&] { return g_realBit(card, a, b, c, d, e); });
+}
+int32_t TQ27_CALL CountBitCount(int32_t card, int32_t* count) {
+  return Timed(card, g_bitCountReads, g_bitCountMicros, [&] { return g_realBitCount(card, count); });
 }
 
 double CpuSeconds() {
@@ -111,6 +121,11 @@ int main(int argc, char** argv) {
   CardBinding->pTq27ApiGetBitsyncStatus = CountStatus;
   CardBinding->pTq27ApiGetBIT = CountBit;
   CardBinding->pTq27ApiGetLinkAnalysisBitCount = CountBitCount;
+  for (int card = 0; card < 4; ++card) {
+    const Tq27CardSlot& slot = CardBinding->Slot(card);
+    std::printf("card %d: extended inputs %d, BERT option %d, status %d\n", card + 1, slot.ExtendedInputs,
+                slot.LinkAnalysis.OptionBert, CardWindows[card] ? CardWindows[card]->BitsyncStatus() : -1);
+  }
   for (TTq27MmiForm* window : CardWindows) {
     if (!window) continue;
     window->PageControl1->SetActivePage(window->TabSheetAnalysis);
@@ -122,11 +137,13 @@ int main(int argc, char** argv) {
                                      CountCommands(journal, 3, "E2"), CountCommands(journal, 4, "E2")};
 
   // Every tick's time, through the timer's own handler.
-  std::vector<double> ticks;
+  std::vector<double> ticks, tickLengths;
   TNotifyEvent poll = form->Timer5Hz.OnTimer;
   form->Timer5Hz.OnTimer = [&](TObject* sender) {
-    ticks.push_back(Now());
+    const double at = Now();
+    ticks.push_back(at);
     poll(sender);
+    tickLengths.push_back((Now() - at) * 1000);
   };
   for (int card = 0; card < 4; ++card) g_statusReads[card] = g_bitReads[card] = g_bitCountReads[card] = 0;
   const double start = Now();
@@ -159,6 +176,17 @@ int main(int argc, char** argv) {
   }
   std::printf("timer ticks %u, lateness against 200 ms: p50 %.1f ms, p99 %.1f ms\n",
               static_cast<unsigned>(ticks.size()), Percentile(lateness, 0.5), Percentile(lateness, 0.99));
+  std::printf("tick handler length: p50 %.1f ms, p99 %.1f ms\n", Percentile(tickLengths, 0.5),
+              Percentile(tickLengths, 0.99));
+  int statusCalls = 0, bitCalls = 0, bitCountCalls = 0;
+  for (int card = 0; card < 4; ++card) {
+    statusCalls += status[card];
+    bitCalls += bit[card];
+    bitCountCalls += bitCount[card];
+  }
+  std::printf("mean call length: status %.1f ms, built-in test bytes %.1f ms, bit count %.1f ms\n",
+              statusCalls ? g_statusMicros / 1000.0 / statusCalls : 0.0, bitCalls ? g_bitMicros / 1000.0 / bitCalls : 0.0,
+              bitCountCalls ? g_bitCountMicros / 1000.0 / bitCountCalls : 0.0);
   std::printf("CPU %.2f %% of one core\n", 100.0 * cpu / elapsed);
   std::printf("close %.0f ms\n", closeMs);
   return 0;
