@@ -2,6 +2,8 @@
 // bandwidth check in both encodings and the texts.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <fstream>
 
 #include "BitsyncPanelLogic.h"

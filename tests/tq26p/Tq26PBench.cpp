@@ -4,7 +4,10 @@
 // Prints per card the status reads and link-analysis passes against the
 // cycle's own rates (four status reads and one pass a second), the timer's
 // lateness, the CPU share and the time the close takes.
-//   Tq26PBench.exe <seconds>     (run from the bin folder)
+//   Tq26PBench.exe <seconds> [--no-journal]     (run from the bin folder)
+// Without the bus journal (whose file writes are the test bench's, not the
+// program's) the card model columns stay 0 and the CPU share is the
+// program's, the simulated bus and cards included.
 #include <windows.h>
 
 #include <algorithm>
@@ -87,6 +90,7 @@ int CountCommands(const std::string& journal, int device, const char* value) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+  const bool journalOn = !(argc > 2 && std::string(argv[2]) == "--no-journal");
   char bin[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, bin);
   const std::string work = std::string(bin) + "\\tq26p-bench";
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
   const std::string journal = work + "\\journal.txt";
   {
     std::ofstream bus(work + "\\bus.ini");
-    bus << "[SimulatedBus]\nDevices=4\nJournal=journal.txt\n";
+    bus << "[SimulatedBus]\nDevices=4\n" << (journalOn ? "Journal=journal.txt\n" : "");
     for (int i = 1; i <= 4; ++i) bus << "\n[Device" << i << "]\nKind=TQ27\nBus=2\nSlot=" << i << "\nLockBits=3\n";
     std::ofstream pos(work + "Tq27Last.pos");
     for (int i = 0; i < 4; ++i)
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
           << "\nCard " << (i + 1) << "_top=60\nCard " << (i + 1) << "_WasVisible=YES\n";
   }
   DeleteFileA((work + "\\TQ26PCFG.CFG").c_str());
+  DeleteFileA(journal.c_str());
   SetEnvironmentVariableA("TQ_SIMULATED_BUS", (work + "\\bus.ini").c_str());
   SetCurrentDirectoryA(work.c_str());
 
