@@ -53,6 +53,9 @@ void gentimerthread::Execute() {
       continue;
     }
     double now = Clock();
+    // A due time more than one period away can only come from a clock that
+    // stepped back: start the schedule again from now.
+    if (nextDue_ - now > period_) nextDue_ = now + period_;
     TimerDecision step = DecideTimerStep(now, nextDue_, period_);
     if (!step.fire) {
       Sleep(step.sleepMs);

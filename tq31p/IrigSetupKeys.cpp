@@ -30,9 +30,9 @@ bool ReadIrigSetupKeys(const AnsiString& path, IrigSetupRecord& record, const An
   return true;
 }
 
-void WriteIrigSetupKeys(const AnsiString& path, const AnsiString& section, const IrigSetupRecord& record) {
-  WriteIniString(path, section, "SourceFormat", IrigFormatName(record.SourceFormat));
-  WriteIniBool(path, section, "SourceExternal", record.SourceExternal != 0);
-  WriteIniBool(path, section, "FlywheelEnabled", record.FlywheelEnabled != 0);
-  WriteIniString(path, section, "GeneratorFormat", IrigFormatName(record.GeneratorFormat));
+bool WriteIrigSetupKeys(const AnsiString& path, const AnsiString& section, const IrigSetupRecord& record) {
+  bool written = WriteIniString(path, section, "SourceFormat", IrigFormatName(record.SourceFormat));
+  written = WriteIniBool(path, section, "SourceExternal", record.SourceExternal != 0) && written;
+  written = WriteIniBool(path, section, "FlywheelEnabled", record.FlywheelEnabled != 0) && written;
+  return WriteIniString(path, section, "GeneratorFormat", IrigFormatName(record.GeneratorFormat)) && written;
 }

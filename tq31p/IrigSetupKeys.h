@@ -12,4 +12,5 @@ AnsiString IrigFormatName(int index);
 
 // A key that is missing keeps its field as it was. Always true.
 bool ReadIrigSetupKeys(const AnsiString& path, IrigSetupRecord& record, const AnsiString& section);
-void WriteIrigSetupKeys(const AnsiString& path, const AnsiString& section, const IrigSetupRecord& record);
+// False when a key could not be written.
+bool WriteIrigSetupKeys(const AnsiString& path, const AnsiString& section, const IrigSetupRecord& record);

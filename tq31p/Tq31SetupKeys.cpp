@@ -5,6 +5,9 @@
 #include <string>
 
 #include "IniFiles.h"
+#include "IrigSetupKeys.h"
+#include "Prog31BitsyncClass.h"
+#include "ProgTq31Class.h"
 
 namespace {
 
@@ -146,4 +149,28 @@ bool WriteTq31ChannelSetupKeysChecked(const AnsiString& path, const AnsiString& 
 
 void WriteTq31ChannelSetupKeys(const AnsiString& path, const AnsiString& section, const Tq31ChannelSetup& setup) {
   WriteTq31ChannelSetupKeysChecked(path, section, setup);
+}
+
+void ReadTq31CardSections(const AnsiString& path, progtq31class& binding) {
+  for (int card = 0; card < binding.CardCount() && card < 4; ++card) {
+    for (int channel = 0; channel < 2; ++channel) {
+      if (prog31bitsyncclass* object = binding.Channel(card, channel))
+        ReadTq31ChannelSetupKeys(path, object->setup, Tq31BitsyncSection(card, channel));
+    }
+  }
+  for (int card = 0; card < binding.CardCount() && card < 4; ++card)
+    ReadIrigSetupKeys(path, binding.Slot(card)->irigSetup, Tq31IrigSection(card));
+}
+
+bool WriteTq31CardSections(const AnsiString& path, progtq31class& binding) {
+  bool written = true;
+  for (int card = 0; card < binding.CardCount() && card < 4; ++card) {
+    for (int channel = 0; channel < 2; ++channel) {
+      if (prog31bitsyncclass* object = binding.Channel(card, channel))
+        written = WriteTq31ChannelSetupKeysChecked(path, Tq31BitsyncSection(card, channel), object->setup) && written;
+    }
+  }
+  for (int card = 0; card < binding.CardCount() && card < 4; ++card)
+    written = WriteIrigSetupKeys(path, Tq31IrigSection(card), binding.Slot(card)->irigSetup) && written;
+  return written;
 }

@@ -17,3 +17,9 @@ bool WriteTq31ChannelSetupKeysChecked(const AnsiString& path, const AnsiString& 
 
 AnsiString Tq31BitsyncSection(int card, int channel);  // "BITSYNC_0_1"
 AnsiString Tq31IrigSection(int card);                  // "IRIG_0"
+
+class progtq31class;
+// The BITSYNC sections of every channel object and the IRIG section of every
+// card below the binding's card count.
+void ReadTq31CardSections(const AnsiString& path, progtq31class& binding);
+bool WriteTq31CardSections(const AnsiString& path, progtq31class& binding);

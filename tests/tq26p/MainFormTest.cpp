@@ -74,8 +74,12 @@ class MainFormTest : public ::testing::Test {
     GetCurrentDirectoryA(MAX_PATH, savedFolder_);
     SetCurrentDirectoryA(folder_.Path().c_str());
     ShuttingDown = 0;
+    Application->ExceptionBox = [](const AnsiString& text, const AnsiString& caption) {
+      g_boxes.push_back("exception " + caption.str() + ": " + text.str());
+    };
   }
   void TearDown() override {
+    Application->ExceptionBox = nullptr;
     delete form_;
     form_ = nullptr;
     if (fake_) FreeLibrary(fake_);
@@ -127,7 +131,7 @@ class MainFormTest : public ::testing::Test {
 
 TEST_F(MainFormTest, WithoutTheLibraryNoCardsAndCtrlZOnlySwitchesTheCaption) {
   Start();
-  ASSERT_EQ(g_boxes.size(), 1u);
+  ASSERT_EQ(g_boxes.size(), 1u) << (g_boxes.empty() ? "" : g_boxes[0]);
   EXPECT_EQ(g_boxes[0].rfind("FATAL ERROR: TQ27 DLL FAILED TO LOAD The DLL ", 0), 0u) << g_boxes[0];
   EXPECT_EQ(VisibleCardItems(), std::vector<bool>({false, false, false, false}));
   EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  ");

@@ -46,6 +46,21 @@ bool WaitUntil(Done done, DWORD limitMs = 5000) {
 struct ShutDownGuard {
   ~ShutDownGuard() { ShuttingDown = 0; }
 };
+
+// Thread bodies that end a held pass from elsewhere (stdcall, as the 32-bit
+// CreateThread wants them).
+DWORD WINAPI ReleaseAfter300Ms(void* poller) {
+  Sleep(300);
+  static_cast<FakePoller*>(poller)->Release();
+  return 0;
+}
+
+DWORD WINAPI ReleaseAfter200Ms(void* poller) {
+  Sleep(200);
+  static_cast<FakePoller*>(poller)->Release();
+  return 0;
+}
+
 }  // namespace
 
 TEST(PollThread, StartsSuspendedAboveNormalPriority) {
@@ -97,14 +112,7 @@ TEST(PollThread, StopWaitsForAHeldPassToEnd) {
   ASSERT_TRUE(WaitUntil([&] { return poller.started == 1; }));
   // The pass is released from elsewhere while the stop waits, as the card
   // library's mutex wait ends on its own.
-  HANDLE releaser = CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        Sleep(300);
-        static_cast<FakePoller*>(p)->Release();
-        return 0;
-      },
-      &poller, 0, nullptr);
+  HANDLE releaser = CreateThread(nullptr, 0, ReleaseAfter300Ms, &poller, 0, nullptr);
   thread.StopAndJoin();
   EXPECT_EQ(poller.finished, 1) << "the stop returned while the pass still ran";
   EXPECT_TRUE(thread.Finished());
@@ -132,14 +140,7 @@ TEST(PollThread, FreeingTheThreadJoinsIt) {
   poller.Hold();
   thread->Wake();
   ASSERT_TRUE(WaitUntil([&] { return poller.started == 1; }));
-  HANDLE releaser = CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        Sleep(200);
-        static_cast<FakePoller*>(p)->Release();
-        return 0;
-      },
-      &poller, 0, nullptr);
+  HANDLE releaser = CreateThread(nullptr, 0, ReleaseAfter200Ms, &poller, 0, nullptr);
   delete thread;
   EXPECT_EQ(poller.finished, 1);
   WaitForSingleObject(releaser, INFINITE);

@@ -4,7 +4,10 @@
 // Prints per card the status reads and link-analysis passes against the
 // cycle's own rates (four status reads and one pass a second), the timer's
 // lateness, the CPU share and the time the close takes.
-//   Tq26PBench.exe <seconds>     (run from the bin folder)
+//   Tq26PBench.exe <seconds> [--no-journal]     (run from the bin folder)
+// Without the bus journal (whose file writes are the test bench's, not the
+// program's) the card model columns stay 0 and the CPU share is the
+// program's, the simulated bus and cards included.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,28 +28,38 @@ namespace {
 std::atomic<int> g_statusReads[4];
 std::atomic<int> g_bitReads[4];       // first group of a pass (built-in test bytes)
 std::atomic<int> g_bitCountReads[4];  // second group (bit count)
+std::atomic<long long> g_bitMicros{0};
+std::atomic<long long> g_bitCountMicros{0};
+std::atomic<long long> g_statusMicros{0};
 decltype(&Tq27ApiGetBitsyncStatus) g_realStatus;
 decltype(&Tq27ApiGetBIT) g_realBit;
 decltype(&Tq27ApiGetLinkAnalysisBitCount) g_realBitCount;
-
-int32_t TQ27_CALL CountStatus(int32_t card, int32_t* status) {
-  if (card >= 0 && card < 4) ++g_statusReads[card];
-  return g_realStatus(card, status);
-}
-int32_t TQ27_CALL CountBit(int32_t card, char* a, char* b, char* c, char* d, char* e) {
-  if (card >= 0 && card < 4) ++g_bitReads[card];
-  return g_realBit(card, a, b, c, d, e);
-}
-int32_t TQ27_CALL CountBitCount(int32_t card, int32_t* count) {
-  if (card >= 0 && card < 4) ++g_bitCountReads[card];
-  return g_realBitCount(card, count);
-}
 
 double Now() {
   LARGE_INTEGER frequency, counter;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&counter);
   return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Counts a call of card and adds its length (the card lock wait included).
+template <typename Call>
+int32_t Timed(int32_t card, std::atomic<int>* counters, std::atomic<long long>& micros, Call call) {
+  const double start = Now();
+  const int32_t result = call();
+  micros += static_cast<long long>((Now() - start) * 1e6);
+  if (card >= 0 && card < 4) ++counters[card];
+  return result;
+}
+
+int32_t TQ27_CALL CountStatus(int32_t card, int32_t* status) {
+  return Timed(card, g_statusReads, g_statusMicros, [&] { return g_realStatus(card, status); });
+}
+int32_t TQ27_CALL CountBit(int32_t card, char* a, char* b, char* c, char* d, char* e) {
+  return Timed(card, g_bitReads, g_bitMicros, [&] { return g_realBit(card, a, b, c, d, e); });
+}
+int32_t TQ27_CALL CountBitCount(int32_t card, int32_t* count) {
+  return Timed(card, g_bitCountReads, g_bitCountMicros, [&] { return g_realBitCount(card, count); });
 }
 
 double CpuSeconds() {
@@ -77,6 +90,7 @@ int CountCommands(const std::string& journal, int device, const char* value) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+  const bool journalOn = !(argc > 2 && std::string(argv[2]) == "--no-journal");
   char bin[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, bin);
   const std::string work = std::string(bin) + "\\tq26p-bench";
@@ -86,7 +100,7 @@ int main(int argc, char** argv) {
   const std::string journal = work + "\\journal.txt";
   {
     std::ofstream bus(work + "\\bus.ini");
-    bus << "[SimulatedBus]\nDevices=4\nJournal=journal.txt\n";
+    bus << "[SimulatedBus]\nDevices=4\n" << (journalOn ? "Journal=journal.txt\n" : "");
     for (int i = 1; i <= 4; ++i) bus << "\n[Device" << i << "]\nKind=TQ27\nBus=2\nSlot=" << i << "\nLockBits=3\n";
     std::ofstream pos(work + "Tq27Last.pos");
     for (int i = 0; i < 4; ++i)
@@ -94,6 +108,7 @@ int main(int argc, char** argv) {
           << "\nCard " << (i + 1) << "_top=60\nCard " << (i + 1) << "_WasVisible=YES\n";
   }
   DeleteFileA((work + "\\TQ26PCFG.CFG").c_str());
+  DeleteFileA(journal.c_str());
   SetEnvironmentVariableA("TQ_SIMULATED_BUS", (work + "\\bus.ini").c_str());
   SetCurrentDirectoryA(work.c_str());
 
@@ -111,6 +126,11 @@ int main(int argc, char** argv) {
   CardBinding->pTq27ApiGetBitsyncStatus = CountStatus;
   CardBinding->pTq27ApiGetBIT = CountBit;
   CardBinding->pTq27ApiGetLinkAnalysisBitCount = CountBitCount;
+  for (int card = 0; card < 4; ++card) {
+    const Tq27CardSlot& slot = CardBinding->Slot(card);
+    std::printf("card %d: extended inputs %d, BERT option %d, status %d\n", card + 1, slot.ExtendedInputs,
+                slot.LinkAnalysis.OptionBert, CardWindows[card] ? CardWindows[card]->BitsyncStatus() : -1);
+  }
   for (TTq27MmiForm* window : CardWindows) {
     if (!window) continue;
     window->PageControl1->SetActivePage(window->TabSheetAnalysis);
@@ -122,11 +142,13 @@ int main(int argc, char** argv) {
                                      CountCommands(journal, 3, "E2"), CountCommands(journal, 4, "E2")};
 
   // Every tick's time, through the timer's own handler.
-  std::vector<double> ticks;
+  std::vector<double> ticks, tickLengths;
   TNotifyEvent poll = form->Timer5Hz.OnTimer;
   form->Timer5Hz.OnTimer = [&](TObject* sender) {
-    ticks.push_back(Now());
+    const double at = Now();
+    ticks.push_back(at);
     poll(sender);
+    tickLengths.push_back((Now() - at) * 1000);
   };
   for (int card = 0; card < 4; ++card) g_statusReads[card] = g_bitReads[card] = g_bitCountReads[card] = 0;
   const double start = Now();
@@ -159,6 +181,17 @@ int main(int argc, char** argv) {
   }
   std::printf("timer ticks %u, lateness against 200 ms: p50 %.1f ms, p99 %.1f ms\n",
               static_cast<unsigned>(ticks.size()), Percentile(lateness, 0.5), Percentile(lateness, 0.99));
+  std::printf("tick handler length: p50 %.1f ms, p99 %.1f ms\n", Percentile(tickLengths, 0.5),
+              Percentile(tickLengths, 0.99));
+  int statusCalls = 0, bitCalls = 0, bitCountCalls = 0;
+  for (int card = 0; card < 4; ++card) {
+    statusCalls += status[card];
+    bitCalls += bit[card];
+    bitCountCalls += bitCount[card];
+  }
+  std::printf("mean call length: status %.1f ms, built-in test bytes %.1f ms, bit count %.1f ms\n",
+              statusCalls ? g_statusMicros / 1000.0 / statusCalls : 0.0, bitCalls ? g_bitMicros / 1000.0 / bitCalls : 0.0,
+              bitCountCalls ? g_bitCountMicros / 1000.0 / bitCountCalls : 0.0);
   std::printf("CPU %.2f %% of one core\n", 100.0 * cpu / elapsed);
   std::printf("close %.0f ms\n", closeMs);
   return 0;

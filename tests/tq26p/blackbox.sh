@@ -6,7 +6,7 @@
 # program closes cleanly; then a close while a worker waits on a card mutex
 # that another process holds. Arguments: bin folder, screenshot file.
 set -euo pipefail
-bin=$1
+bin=$(cd "$1" && pwd)
 shot=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
 work=$bin/tq26p-blackbox
@@ -54,7 +54,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 start() {
   probe start "$program" "$folder" >/dev/null
-  sed -n 's/^pid=//p' "$work/probe.out"
+  tr -d '\r' <"$work/probe.out" | sed -n 's/^pid=//p' 
 }
 
 # 1. Start: main window and the card window of the last exit.
@@ -70,7 +70,7 @@ probe wait "$pid" "Tq26P  Ver 4.11" 1000 >/dev/null || fail "first copy gone"
 
 # 3. The stored set-up reached the card: rate digits then the 0.05 byte.
 sleep 2
-commands=$(grep '^D1 W S3 000E' journal.txt | awk '{print $5}' | tr '\n' ' ')
+commands=$(tr -d '\r' <journal.txt | grep '^D1 W S3 000E' | awk '{print $5}' | tr '\n' ' ')
 case "$commands" in
   *"90 12 25 30 40 50 60 70 8F"*) echo "set-up 2.5 Mbps / 0.05 sent to the card" ;;
   *) fail "set-up not in the journal: $commands" ;;
@@ -92,12 +92,12 @@ probe wait "$pid" "Tq26P  Ver 4.11    SIMULATION" 5000 || fail "no SIMULATION ca
 probe wait "$pid" "TQ26P Card 1 SIMULATED" 5000 || fail "card window not SIMULATED"
 probe ctrlz "$pid"
 probe wait "$pid" "TQ26P Card 1" 5000 >/dev/null
+caption() { probe wait "$pid" "Tq26P" 1000 | sed -n 's/^caption=//p'; }
 for _ in 1 2 3 4 5 6 7 8 9 10; do
-  probe wait "$pid" "Tq26P" 1000 >/dev/null
-  [ "$(sed -n 's/^caption=//p' probe.out)" = "Tq26P  Ver 4.11  " ] && break
+  [ "$(caption)" = "Tq26P  Ver 4.11  " ] && break
   sleep 0.5
 done
-[ "$(sed -n 's/^caption=//p' probe.out)" = "Tq26P  Ver 4.11  " ] || fail "still simulating: $(cat probe.out)"
+[ "$(caption)" = "Tq26P  Ver 4.11  " ] || fail "still simulating: $(caption)"
 grep -q "Changed program to SIMULATE data" "$log" || fail "no SIMULATE log line"
 grep -q "Changed program to LIVE data" "$log" || fail "no LIVE log line"
 
@@ -111,7 +111,7 @@ echo "clean close"
 
 # 7. Close while the worker of the Link Analysis page waits on the card's
 # mutex, which another process holds: no crash, no hang, the log ends.
-pid=$(start)
+pid=$(start | tr -d '\r')
 probe wait "$pid" "TQ26P Card 1" 60000 >/dev/null || fail "no card window (second run)"
 probe click "$pid" "TQ26P Card 1" SysTabControl32 80 10
 sleep 2
