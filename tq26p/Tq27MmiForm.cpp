@@ -41,21 +41,21 @@ TTq27MmiForm::TTq27MmiForm(int card)
                                      .Hint("Irig Time and Bitsync Lock Status")
                                      .Font(clWhite));
   Label1 = new TLabel(PanelStatus, ControlSpec().Bounds(6, 3, 0, 0).Name("Label1").Caption("Time"));
-  LabelIrig = new TLabel(PanelStatus, ControlSpec().Bounds(52, 3, 108, 15).Name("LabelIrig").Caption("LabelIrig"));
+  LabelIrig = new TLabel(PanelStatus, ControlSpec().Bounds(46, 3, 102, 15).Name("LabelIrig").Caption("LabelIrig"));
   Label2 = new TLabel(PanelStatus, ControlSpec().Bounds(6, 20, 0, 0).Name("Label2").Caption("Bit Sync"));
   ShapeBitsyncStatus = new TShape(
       PanelStatus, ControlSpec().Bounds(52, 21, 25, 12).Name("ShapeBitsyncStatus").Color(BitsyncStatusColour(0)));
   LabelBitsyncStatus =
-      new TLabel(PanelStatus, ControlSpec().Bounds(82, 20, 96, 15).Name("LabelBitsyncStatus").Caption("NOCLK_NOSIG"));
+      new TLabel(PanelStatus, ControlSpec().Bounds(82, 20, 84, 15).Name("LabelBitsyncStatus").Caption("NOCLK_NOSIG"));
   LabelNotLoaded = new TLabel(PanelStatus, ControlSpec()
-                                               .Bounds(164, 2, 58, 15)
+                                               .Bounds(152, 2, 70, 15)
                                                .Name("LabelNotLoaded")
                                                .Caption("Not Loaded")
                                                .Color(clMaroon)
                                                .Font(clWhite)
                                                .Hidden());
   PanelBitsyncReload = new TPanel(PanelStatus, ControlSpec()
-                                                   .Bounds(170, 18, 52, 18)
+                                                   .Bounds(168, 18, 54, 18)
                                                    .Name("PanelBitsyncReload")
                                                    .Caption("Re Load")
                                                    .Hint("Reload entire TQ27 setup"));
