@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LayerLog.h"
 #include "LogFrontEnds.h"
 #include "Speaker.h"
 
@@ -23,7 +24,12 @@ const char* EndBanner(bool isLibrary) {
                    : "------------------PROGRAM END--------------------";
 }
 
+// What the class-library layer reports about itself (a window it could not
+// create, a thread ended by an exception) goes into the module's log.
+void LayerLineToLog(const char* line) { WriteErrorLog(line, 1); }
+
 void WriteStartBanners(bool isLibrary, const char* version) {
+  LayerLogSink = LayerLineToLog;
   WriteErrorLog(StartBanner(isLibrary), 0);
   std::string line = std::string(isLibrary ? "DLL Version " : "Program Version ") + (version ? version : "");
   WriteErrorLog(line.c_str(), 0);
@@ -74,6 +80,7 @@ void StartErrorLogWithWindow(bool isLibrary, const char* version, HWND window, c
 }
 
 void EndErrorLog(bool isLibrary) {
+  if (LayerLogSink == LayerLineToLog) LayerLogSink = nullptr;
   FreeSpeaker();
   WriteErrorLog(EndBanner(isLibrary), 0);
   if (qenerrorlog* log = GlobalErrorLog) {

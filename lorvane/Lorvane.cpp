@@ -9,9 +9,8 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     Application->Initialize();
-    TLorvaneMainForm* form = CreateForm<TLorvaneMainForm>(AnsiString(GetCommandLineA()));
-    Application->Run(form);
-    delete form;
+    auto form = CreateForm<TLorvaneMainForm>(AnsiString(GetCommandLineA()));
+    Application->Run(form.get());
   } catch (...) {
     HandleCurrentException();
   }

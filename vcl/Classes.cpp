@@ -2,11 +2,18 @@
 
 #include <process.h>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
+#include <string>
+#include <vector>
+
+#include "CurrentException.h"
+#include "LayerLog.h"
 
 DWORD MainThreadID = GetCurrentThreadId();
 void (*WakeMainThread)() = nullptr;
+void (*ThreadExceptionReporter)(const char* message) = nullptr;
 
 namespace {
 
@@ -26,6 +33,9 @@ struct SyncQueue {
   CRITICAL_SECTION lock;
   HANDLE pending;
   std::deque<SyncRequest*> calls;
+  // Threads made running on the main thread, waiting for their constructors
+  // to finish (see Classes.h).
+  std::vector<TThread*> starts;
 };
 
 SyncQueue& Queue() {
@@ -46,13 +56,32 @@ int WindowsPriority(TThreadPriority priority) {
   return THREAD_PRIORITY_NORMAL;
 }
 
+void ForgetStart(TThread* thread) {
+  SyncQueue& queue = Queue();
+  EnterCriticalSection(&queue.lock);
+  queue.starts.erase(std::remove(queue.starts.begin(), queue.starts.end(), thread), queue.starts.end());
+  LeaveCriticalSection(&queue.lock);
+}
+
 }  // namespace
 
 TThread::TThread(bool createSuspended) : createSuspended_(createSuspended) {
-  Queue();  // made on the main thread before any worker can queue a call
+  SyncQueue& queue = Queue();  // made on the main thread before any worker can queue a call
   unsigned id = 0;
   handle_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadEntry, this, CREATE_SUSPENDED, &id));
   threadId_ = id;
+  if (!handle_) {
+    LogLayerLine("TThread: thread not created");
+    return;
+  }
+  // Execute must not run before the derived constructor is done: the start
+  // waits for the main thread's next pass, woken now.
+  if (!createSuspended_ && GetCurrentThreadId() == MainThreadID) {
+    EnterCriticalSection(&queue.lock);
+    queue.starts.push_back(this);
+    LeaveCriticalSection(&queue.lock);
+    if (WakeMainThread) WakeMainThread();
+  }
 }
 
 void TThread::AfterConstruction() {
@@ -60,6 +89,7 @@ void TThread::AfterConstruction() {
 }
 
 TThread::~TThread() {
+  ForgetStart(this);
   if (handle_ && GetCurrentThreadId() != threadId_) {
     if (!Finished()) {
       Terminate();
@@ -75,7 +105,13 @@ unsigned __stdcall TThread::ThreadEntry(void* self) {
     // A thread ended before it ever ran (destroyed while suspended) skips Execute.
     if (!thread->Terminated()) thread->Execute();
   } catch (...) {
-    // Nothing may cross the thread entry; the thread simply ends.
+    // Nothing may cross the thread entry: the thread ends, and the failure
+    // is kept and reported rather than lost.
+    thread->fatalException_ = std::current_exception();
+    thread->fatalText_ = CurrentExceptionText();
+    std::string line = "Thread " + std::to_string(thread->threadId_) + " ended by an exception: " + thread->fatalText_;
+    LogLayerLine(line.c_str());
+    if (ThreadExceptionReporter) ThreadExceptionReporter(thread->fatalText_.c_str());
   }
   unsigned result = static_cast<unsigned>(thread->ReturnValue);
   bool freeSelf = thread->FreeOnTerminate;
@@ -85,6 +121,7 @@ unsigned __stdcall TThread::ThreadEntry(void* self) {
 }
 
 void TThread::Resume() {
+  ForgetStart(this);
   if (InterlockedExchange(&suspended_, 0) && handle_) ResumeThread(handle_);
 }
 
@@ -165,6 +202,10 @@ bool CheckSynchronize() {
   std::deque<SyncRequest*> calls;
   EnterCriticalSection(&queue.lock);
   calls.swap(queue.calls);
+  // Constructors run on this thread, so those of these threads are done.
+  for (TThread* thread : queue.starts)
+    if (InterlockedExchange(&thread->suspended_, 0) && thread->handle_) ResumeThread(thread->handle_);
+  queue.starts.clear();
   ResetEvent(queue.pending);
   LeaveCriticalSection(&queue.lock);
   for (SyncRequest* request : calls) {

@@ -2,15 +2,22 @@
 // The class library's thread class. A thread is made suspended or running,
 // runs Execute once, and hands work to the main thread through Synchronize.
 //
-// C++ runs an override of Execute only once the derived constructor has
-// finished, so a derived class calls AfterConstruction() as the last step of
-// its constructor; that starts the thread unless it was made suspended. For
-// the same reason a derived class whose thread may still run stops it in its
-// own destructor (Terminate(); WaitFor();): once ~TThread runs, the override
-// is gone.
+// Made running on the main thread, it starts once the constructor of the
+// derived class has finished: at the main thread's next pass through its
+// message loop (or CheckSynchronize), or at Start, Resume or WaitFor,
+// whichever comes first. Derived classes call nothing for it. Made on
+// another thread, it starts with Start.
+//
+// A derived class whose thread may still run stops it in its own destructor
+// (Terminate(); WaitFor();): once ~TThread runs, the override is gone.
+//
+// An exception that leaves Execute ends the thread; its text is kept
+// (FatalExceptionText) and reported through ThreadExceptionReporter.
 #include <windows.h>
 
+#include <exception>
 #include <functional>
+#include <string>
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
@@ -42,6 +49,10 @@ class TThread {
   bool FreeOnTerminate = false;
   int ReturnValue = 0;
 
+  // The exception that ended Execute (null when none did) and its text.
+  std::exception_ptr FatalException() const { return fatalException_; }
+  const std::string& FatalExceptionText() const { return fatalText_; }
+
   // Runs method on the main thread; the calling worker blocks until it ran.
   // Called on the main thread it runs the method at once.
   void Synchronize(const TThreadMethod& method);
@@ -49,9 +60,12 @@ class TThread {
 
  protected:
   virtual void Execute() = 0;
+  // Starts a thread made running now rather than at the next loop pass;
+  // optional, kept for classes written when it was needed.
   void AfterConstruction();
 
  private:
+  friend bool CheckSynchronize();
   static unsigned __stdcall ThreadEntry(void* self);
 
   HANDLE handle_ = nullptr;
@@ -60,11 +74,19 @@ class TThread {
   volatile LONG finished_ = 0;
   volatile LONG suspended_ = 1;
   bool createSuspended_;
+  std::exception_ptr fatalException_;
+  std::string fatalText_;
 };
 
-// Runs every queued synchronised call on the calling (main) thread; true when
-// at least one ran. The message loop calls it.
+// Runs every queued synchronised call on the calling (main) thread and starts
+// the threads made running since its last pass; true when at least one call
+// ran. The message loop calls it.
 bool CheckSynchronize();
+
+// Told (on the failing thread) of an exception that ended a thread's
+// Execute; the application object shows it in its exception box. Unset,
+// the layer log takes it.
+extern void (*ThreadExceptionReporter)(const char* message);
 
 // Set by the application object: a queued call wakes its message loop.
 extern void (*WakeMainThread)();

@@ -6,7 +6,7 @@
 
 TTabSheet::TTabSheet(TPageControl* pages, const AnsiString& caption)
     : TControl(pages, ControlSpec().Caption(caption).Hidden()), pages_(pages) {
-  CreateOwnWindow(WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+  CreateOwnWindow(WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT);
   pages_->AddSheet(this);
 }
 
@@ -19,7 +19,8 @@ void TTabSheet::SetTabVisible(bool visible) {
 void TTabSheet::CaptionChanged() { pages_->RebuildTabs(); }
 
 TPageControl::TPageControl(TControl* parent, const ControlSpec& init) : TControl(parent, init) {
-  CreateStockWindow(WC_TABCONTROLA, WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP);
+  // The sheets are children of the tab control: Tab moves on into them.
+  CreateStockWindow(WC_TABCONTROLA, WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, WS_EX_CONTROLPARENT);
 }
 
 void TPageControl::AddSheet(TTabSheet* sheet) {

@@ -3,9 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "LayerLog.h"
 
 LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK StockSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR refData);
@@ -14,6 +18,21 @@ namespace {
 
 const char kOwnClassName[] = "TqControl";
 const UINT_PTR kSubclassId = 1;
+// A stock control's object, for ControlOfWindow (its GWLP_USERDATA belongs
+// to the control's class).
+const char kStockObjectProperty[] = "TqControlObject";
+
+HWND RealCreateWindow(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y, int width,
+                      int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param) {
+  return CreateWindowExA(exStyle, className, text, style, x, y, width, height, parent, menuOrId, instance, param);
+}
+
+const char* BaseName(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
 
 void RegisterOwnClass() {
   static bool registered = false;
@@ -29,6 +48,17 @@ void RegisterOwnClass() {
 }
 
 }  // namespace
+
+CreateWindowCall CreateLayerWindow = RealCreateWindow;
+
+TControl* ControlOfWindow(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return nullptr;
+  char name[32] = "";
+  GetClassNameA(hwnd, name, sizeof(name));
+  if (std::strcmp(name, kOwnClassName) == 0)
+    return reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  return static_cast<TControl*>(GetPropA(hwnd, kStockObjectProperty));
+}
 
 std::uint32_t ColorToRGB(TColor color) {
   if (color & clSystemFlag) return GetSysColor(static_cast<int>(color & 0xFF));
@@ -90,6 +120,7 @@ LRESULT CALLBACK StockSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
                                    DWORD_PTR refData) {
   auto* control = reinterpret_cast<TControl*>(refData);
   if (msg == WM_NCDESTROY) {
+    RemovePropA(hwnd, kStockObjectProperty);
     RemoveWindowSubclass(hwnd, StockSubclassProc, id);
     control->HandleDestroyed();
     return DefSubclassProc(hwnd, msg, wParam, lParam);
@@ -111,8 +142,14 @@ TControl::TControl(TControl* parent, const ControlSpec& init)
       bold_(init.bold),
       visible_(init.visible),
       align_(init.align),
-      tag_(init.tag) {
-  if (parent_) parent_->Attach(this);
+      tag_(init.tag),
+      id_(init.id),
+      sourceFile_(init.sourceFile),
+      sourceLine_(init.sourceLine) {
+  if (parent_) {
+    parent_->Attach(this);
+    if (id_ == 0) id_ = parent_->TakeChildId();
+  }
 }
 
 TControl::~TControl() {
@@ -128,8 +165,12 @@ TControl::~TControl() {
   if (parent_) parent_->Detach(this);
   if (hwnd_) {
     HWND hwnd = hwnd_;
-    if (stock_) RemoveWindowSubclass(hwnd, StockSubclassProc, kSubclassId);
-    else SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (stock_) {
+      RemovePropA(hwnd, kStockObjectProperty);
+      RemoveWindowSubclass(hwnd, StockSubclassProc, kSubclassId);
+    } else {
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    }
     hwnd_ = nullptr;
     DestroyWindow(hwnd);
   }
@@ -149,14 +190,30 @@ void TControl::SetParentControl(TControl* parent, bool owned) {
   if (parent_) parent_->Attach(this);
 }
 
+void TControl::FailCreation(const char* windowClass) {
+  DWORD error = GetLastError();
+  std::string what = ClassName();
+  if (!name_.IsEmpty()) what += " \"" + name_.str() + "\"";
+  char line[512];
+  std::snprintf(line, sizeof(line), "%s(%d): %s could not be created (window class %s, error %lu)",
+                BaseName(sourceFile_ ? sourceFile_ : "?"), sourceLine_, what.c_str(), windowClass,
+                static_cast<unsigned long>(error));
+  LogLayerLine(line);
+  throw EWindowError(line);
+}
+
 void TControl::CreateOwnWindow(DWORD style, DWORD exStyle, HWND parentWindow) {
   RegisterOwnClass();
   if (!parentWindow && parent_) parentWindow = parent_->Handle();
   if (parentWindow) style |= WS_CHILD;
   if (visible_) style |= WS_VISIBLE;
   if (!enabled_) style |= WS_DISABLED;
-  CreateWindowExA(exStyle, kOwnClassName, caption_.c_str(), style, left_, top_, width_, height_, parentWindow,
-                  nullptr, GetModuleHandleA(nullptr), this);
+  // A child window's menu argument is its id.
+  HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)) : nullptr;
+  SetLastError(0);
+  CreateLayerWindow(exStyle, kOwnClassName, caption_.c_str(), style, left_, top_, width_, height_, parentWindow, id,
+                    GetModuleHandleA(nullptr), this);
+  if (!hwnd_) FailCreation(kOwnClassName);
   ApplyFont();
   RegisterHint();
   if (parent_ && align_ != alNone) parent_->Realign();
@@ -166,11 +223,14 @@ void TControl::CreateStockWindow(const char* className, DWORD style, DWORD exSty
   EnsureCommonControls();
   style |= WS_CHILD;
   if (visible_) style |= WS_VISIBLE;
-  hwnd_ = CreateWindowExA(exStyle, className, caption_.c_str(), style, left_, top_, width_, height_,
-                          parent_ ? parent_->Handle() : nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (!hwnd_) return;
+  SetLastError(0);
+  hwnd_ = CreateLayerWindow(exStyle, className, caption_.c_str(), style, left_, top_, width_, height_,
+                            parent_ ? parent_->Handle() : nullptr, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                            GetModuleHandleA(nullptr), nullptr);
+  if (!hwnd_) FailCreation(className);
   stock_ = true;
   SetWindowSubclass(hwnd_, StockSubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SetPropA(hwnd_, kStockObjectProperty, this);
   ApplyFont();
   RegisterHint();
   if (parent_ && align_ != alNone) parent_->Realign();

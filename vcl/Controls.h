@@ -5,9 +5,12 @@
 // frees them.
 #include <windows.h>
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "AnsiString.h"
+#include "CurrentException.h"
 #include "Graphics.h"
 #include "Objects.h"
 
@@ -15,13 +18,26 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Named creation fields; the control tables of the programs map onto them
 // line by line: ControlSpec().Bounds(8, 8, 60, 16).Caption("Code").Font(clWhite).
+// The spec remembers the source line that wrote it, so that a control that
+// cannot be created is reported at its table line.
 struct ControlSpec {
+  ControlSpec(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : sourceFile(file), sourceLine(line) {}
+
   int left = 0, top = 0, width = 0, height = 0;
   AnsiString caption, hint, name;
   TColor color = clDefault, fontColor = clDefault;
   bool bold = false, visible = true;
   TAlign align = alNone;
   int tag = 0;
+  // The control id (GetDlgItem); 0 takes the parent's next one from
+  // kFirstAutoControlId, so a table gives the same ids on every run.
+  int id = 0;
+  // Buttons: the form's ModalResult on a click; the button Enter or Escape
+  // presses.
+  int modalResult = 0;
+  bool isDefault = false, isCancel = false;
+  const char* sourceFile;
+  int sourceLine;
 
   ControlSpec& Bounds(int l, int t, int w, int h) { left = l; top = t; width = w; height = h; return *this; }
   ControlSpec& Caption(const AnsiString& text) { caption = text; return *this; }
@@ -33,7 +49,28 @@ struct ControlSpec {
   ControlSpec& Align(TAlign a) { align = a; return *this; }
   ControlSpec& Hidden() { visible = false; return *this; }
   ControlSpec& Tag(int t) { tag = t; return *this; }
+  ControlSpec& Id(int i) { id = i; return *this; }
+  ControlSpec& ModalResult(int result) { modalResult = result; return *this; }
+  ControlSpec& Default(bool on = true) { isDefault = on; return *this; }
+  ControlSpec& Cancel(bool on = true) { isCancel = on; return *this; }
 };
+
+// Ids of controls that a table gives none: the first child of each parent
+// gets this one, the next one more, and so on.
+constexpr int kFirstAutoControlId = 1000;
+
+// A window or control that could not be created; the layer log has its line.
+class EWindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Every window of the layer is created through this call; a test replaces
+// it to make creation fail. Same arguments as CreateWindowExA.
+using CreateWindowCall = HWND (*)(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y,
+                                  int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                                  void* param);
+extern CreateWindowCall CreateLayerWindow;
 
 class TControl : public TObject {
  public:
@@ -48,6 +85,13 @@ class TControl : public TObject {
   void SetName(const AnsiString& name) { name_ = name; }
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
+  // The window's control id (GetDlgItem(parent, Id())).
+  int Id() const { return id_; }
+  // The next free id among this control's children.
+  int TakeChildId() { return nextChildId_++; }
+  // Expires when the object is freed: a nested loop (a popup, a modal
+  // form) checks it before it touches the object again.
+  std::weak_ptr<void> LifeToken() const { return life_; }
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -122,6 +166,9 @@ class TControl : public TObject {
   virtual void HandleDestroyed() { hwnd_ = nullptr; }
 
   void SetParentControl(TControl* parent, bool owned);
+  // Logs the failed creation with the spec's source line and throws.
+  [[noreturn]] void FailCreation(const char* windowClass);
+
   void ApplyFont();
   void RegisterHint();
   void UnregisterHint();
@@ -140,6 +187,11 @@ class TControl : public TObject {
   int tag_;
   bool hintRegistered_ = false;
   bool mouseDown_ = false;
+  int id_ = 0;
+  int nextChildId_ = kFirstAutoControlId;
+  const char* sourceFile_;
+  int sourceLine_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
  private:
   friend LRESULT CALLBACK OwnWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -158,6 +210,5 @@ constexpr UINT WM_TQ_CTLCOLOR = WM_APP + 0x303;
 HBRUSH BrushOf(TColor color);
 // Runs the layer's one-time set-up of the common controls.
 void EnsureCommonControls();
-// Called inside a catch block: shows the exception being handled the way
-// the application object shows one that nothing handled.
-void HandleCurrentException();
+// The control object of one of the layer's windows (null for any other).
+TControl* ControlOfWindow(HWND hwnd);

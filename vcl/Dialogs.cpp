@@ -4,11 +4,13 @@
 
 #include <commdlg.h>
 
+#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "Controls.h"
 #include "Forms.h"
+#include "LayerLog.h"
+#include "ModalLoop.h"
 
 std::function<bool(TOpenDialog& dialog)> FileDialogHandler;
 std::function<bool(const AnsiString&, const AnsiString&, AnsiString&)> InputQueryHandler;
@@ -81,6 +83,9 @@ LRESULT HandleInputDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (state) state->done = true;
       return 0;
+    case WM_NEXTDLGCTL:
+      MoveDialogFocus(hwnd, wParam, lParam);
+      return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -94,16 +99,7 @@ LRESULT CALLBACK InputDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
-BOOL CALLBACK DisableThreadWindow(HWND hwnd, LPARAM list) {
-  if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-    EnableWindow(hwnd, FALSE);
-  }
-  return TRUE;
-}
-
-// Runs the dialog modally: the other windows of the thread are disabled
-// until it closes.
+// Runs the dialog in the layer's modal loop.
 bool RunInputDialog(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
   static bool registered = false;
   if (!registered) {
@@ -124,9 +120,15 @@ bool RunInputDialog(const AnsiString& caption, const AnsiString& prompt, AnsiStr
   AdjustWindowRectEx(&r, style, FALSE, WS_EX_DLGMODALFRAME);
   int w = r.right - r.left, h = r.bottom - r.top;
   int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kInputDialogClass, caption.c_str(), style, x, y, w, h, owner,
-                                nullptr, GetModuleHandleA(nullptr), &state);
-  if (!dialog) return false;
+  HWND dialog = CreateLayerWindow(WS_EX_DLGMODALFRAME, kInputDialogClass, caption.c_str(), style, x, y, w, h, owner,
+                                  nullptr, GetModuleHandleA(nullptr), &state);
+  if (!dialog) {
+    char line[160];
+    std::snprintf(line, sizeof(line), "Dialogs.cpp(%d): input dialog could not be created (error %lu)", __LINE__,
+                  static_cast<unsigned long>(GetLastError()));
+    LogLayerLine(line);
+    throw EWindowError(line);
+  }
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   HINSTANCE instance = GetModuleHandleA(nullptr);
   HWND children[] = {
@@ -141,30 +143,14 @@ bool RunInputDialog(const AnsiString& caption, const AnsiString& prompt, AnsiStr
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr)};
   for (HWND child : children) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-  std::vector<HWND> disabled;
-  EnumThreadWindows(GetCurrentThreadId(), DisableThreadWindow, reinterpret_cast<LPARAM>(&disabled));
   ShowWindow(dialog, SW_SHOW);
   HWND edit = GetDlgItem(dialog, kInputDialogEditId);
   SetFocus(edit);
   SendMessageA(edit, EM_SETSEL, 0, -1);
-
-  MSG msg;
-  bool quit = false;
-  while (!state.done) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      break;
-    }
-    // Enter and Escape reach the buttons through the dialog manager.
-    if (IsDialogMessageA(dialog, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  for (HWND w2 : disabled) EnableWindow(w2, TRUE);
-  DestroyWindow(dialog);
+  // Enter and Escape reach OK and Cancel through the loop's dialog keys.
+  RunModalLoop(dialog, [&state] { return state.done; });
+  if (IsWindow(dialog)) DestroyWindow(dialog);
   if (owner && IsWindow(owner)) SetActiveWindow(owner);
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
   if (state.confirmed) value = state.text;
   return state.confirmed;
 }

@@ -3,7 +3,8 @@
 #include <map>
 
 TPanel::TPanel(TControl* parent, const ControlSpec& init, TBevel bevel) : TControl(parent, init), bevel_(bevel) {
-  CreateOwnWindow(WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+  // Tab moves on into the controls on the panel.
+  CreateOwnWindow(WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT);
 }
 
 void TPanel::Paint(HDC dc, const RECT& client) {

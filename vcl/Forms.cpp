@@ -7,23 +7,49 @@
 #include <string>
 
 #include "Classes.h"
+#include "LayerLog.h"
 #include "Menus.h"
+#include "ModalLoop.h"
+#include "StdCtrls.h"
 
 namespace {
 
 const char kUtilityClassName[] = "TqApplication";
 constexpr UINT WM_TQ_WAKE = WM_APP + 0x310;
+constexpr UINT WM_TQ_RELEASE = WM_APP + 0x311;
+constexpr UINT WM_TQ_THREAD_FAILED = WM_APP + 0x312;
 
 LRESULT CALLBACK UtilityWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_TQ_WAKE) {
-    try {
-      CheckSynchronize();
-    } catch (...) {
-      HandleCurrentException();
+  try {
+    switch (msg) {
+      case WM_TQ_WAKE:
+        CheckSynchronize();
+        return 0;
+      case WM_TQ_RELEASE:
+        // Only wakes the loop: HandleMessage frees the forms once no
+        // handler is running.
+        return 0;
+      case WM_TQ_THREAD_FAILED: {
+        // The text was made on the failing thread; it is ours now.
+        std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+        if (text) Application->ShowException(text->c_str());
+        return 0;
+      }
     }
+  } catch (...) {
+    HandleCurrentException();
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void ReportUnhandled(const char* message) { Application->ShowException(message); }
+
+// On the failing thread: the box is shown by the main thread.
+void ReportThreadFailure(const char* message) {
+  HWND utility = Application ? Application->UtilityWindow() : nullptr;
+  auto* text = new std::string(message);
+  if (!utility || !PostMessageA(utility, WM_TQ_THREAD_FAILED, 0, reinterpret_cast<LPARAM>(text))) delete text;
 }
 
 void WakeApplication() {
@@ -50,7 +76,7 @@ DWORD FormStyle(const FormSpec& init, DWORD& exStyle) {
 }
 
 ControlSpec FormControlSpec(const FormSpec& init) {
-  ControlSpec c;
+  ControlSpec c(init.sourceFile, init.sourceLine);
   c.caption = init.caption;
   c.color = init.color;
   c.fontColor = init.fontColor;
@@ -62,25 +88,27 @@ ControlSpec FormControlSpec(const FormSpec& init) {
   return c;
 }
 
-TForm* FormOfWindow(HWND hwnd) {
-  char name[32] = "";
-  GetClassNameA(hwnd, name, sizeof(name));
-  if (std::string(name) != "TqControl") return nullptr;
-  auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  return dynamic_cast<TForm*>(control);
+TForm* FormOfWindow(HWND hwnd) { return dynamic_cast<TForm*>(ControlOfWindow(hwnd)); }
+
+// Tab, Enter and Escape: the keys of dialog navigation.
+bool IsDialogKey(const MSG& msg) {
+  if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
+    return msg.wParam == VK_TAB || msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
+  if (msg.message == WM_CHAR) return msg.wParam == '\t' || msg.wParam == '\r' || msg.wParam == 27;
+  return false;
+}
+
+template <class Found>
+TControl* FindDescendant(TControl* control, Found found) {
+  for (int i = 0; i < control->ControlCount(); ++i) {
+    TControl* child = control->Controls(i);
+    if (found(child)) return child;
+    if (TControl* inner = FindDescendant(child, found)) return inner;
+  }
+  return nullptr;
 }
 
 }  // namespace
-
-void HandleCurrentException() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Application->ShowException(e.what());
-  } catch (...) {
-    Application->ShowException("Unknown exception");
-  }
-}
 
 TForm::TForm(const FormSpec& init)
     : TControl(nullptr, FormControlSpec(init)),
@@ -102,11 +130,18 @@ TForm::TForm(const FormSpec& init)
     left_ = CW_USEDEFAULT;
     top_ = CW_USEDEFAULT;
   }
-  CreateOwnWindow(style, exStyle);
+  Application->AddForm(this);
+  try {
+    CreateOwnWindow(style, exStyle);
+  } catch (...) {
+    Application->RemoveForm(this);
+    throw;
+  }
   TrackPlacement();
 }
 
 TForm::~TForm() {
+  Application->RemoveForm(this);
   if (Application->MainForm() == this) Application->Terminate();
   if (hintWindow_) {
     Application->RemoveHintWindow(hintWindow_);
@@ -143,6 +178,38 @@ void TForm::Close() {
   if (hwnd_) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
 }
 
+void TForm::Release() {
+  SetVisible(false);
+  Application->QueueRelease(this);
+}
+
+int TForm::ShowModal() {
+  if (!hwnd_ || modal_) return mrNone;
+  modal_ = true;
+  modalResult_ = mrNone;
+  std::weak_ptr<void> alive = LifeToken();
+  Show();
+  SetActiveWindow(hwnd_);
+  RunModalLoop(hwnd_, [&] { return alive.expired() || modalResult_ != mrNone || !visible_; });
+  // Freed from its own event during the loop: nothing of it may be touched.
+  if (alive.expired()) return mrCancel;
+  modal_ = false;
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  SetVisible(false);
+  return modalResult_;
+}
+
+bool TForm::PressDialogButton(bool cancel) {
+  TControl* button = FindDescendant(this, [cancel](TControl* c) {
+    auto* b = dynamic_cast<TButton*>(c);
+    return b && (cancel ? b->IsCancel() : b->IsDefault()) && IsWindowVisible(b->Handle()) &&
+           IsWindowEnabled(b->Handle());
+  });
+  if (!button) return false;
+  static_cast<TButton*>(button)->Press();
+  return true;
+}
+
 void TForm::SetMenu(TMainMenu* menu) {
   menu_ = menu;
   if (menu_) menu_->AttachTo(hwnd_);
@@ -177,8 +244,11 @@ void TForm::DockInto(TControl* host) {
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   SetWindowLongA(hwnd_, GWL_STYLE, style);
   LONG exStyle = GetWindowLongA(hwnd_, GWL_EXSTYLE) & ~(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_APPWINDOW);
-  SetWindowLongA(hwnd_, GWL_EXSTYLE, exStyle);
+  // Tab moves on into the docked form's controls.
+  SetWindowLongA(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_CONTROLPARENT);
   ::SetParent(hwnd_, host->Handle());
+  if (id_ == 0) id_ = host->TakeChildId();
+  SetWindowLongPtrA(hwnd_, GWLP_ID, id_);
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   clientSize_ = false;
   SetParentControl(host, false);
@@ -218,6 +288,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnCloseQuery(canClose);
       if (!canClose) return 0;
       if (Application->MainForm() == this) Application->Terminate();
+      if (modal_) modalResult_ = mrCancel;
       SetVisible(false);
       return 0;
     }
@@ -230,7 +301,25 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_COMMAND:
-      if (lParam == 0 && HIWORD(wParam) == 0 && menu_ && menu_->DispatchCommand(LOWORD(wParam))) return 0;
+      if (lParam == 0 && HIWORD(wParam) == 0) {
+        // Enter and Escape from the dialog keys come as IDOK and IDCANCEL.
+        if (LOWORD(wParam) == IDOK) {
+          // A focused button takes Enter itself, as in a dialog.
+          if (auto* focused = dynamic_cast<TButton*>(ControlOfWindow(GetFocus())); focused && IsChild(hwnd_, focused->Handle())) {
+            focused->Press();
+            return 0;
+          }
+          if (PressDialogButton(false)) return 0;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+          if (PressDialogButton(true)) return 0;
+          if (modal_) {
+            modalResult_ = mrCancel;
+            return 0;
+          }
+        }
+        if (menu_ && menu_->DispatchCommand(LOWORD(wParam))) return 0;
+      }
       break;
     case WM_CHAR:
     case WM_KEYDOWN: {
@@ -238,6 +327,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!PreviewKey(msg, key)) return 0;
       break;
     }
+    case WM_NEXTDLGCTL:
+      MoveDialogFocus(hwnd_, wParam, lParam);
+      return 0;
     case WM_MOVE:
       TrackPlacement();
       break;
@@ -258,6 +350,28 @@ TApplication::TApplication() {
   utility_ = CreateWindowExA(0, kUtilityClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
                              nullptr);
   WakeMainThread = WakeApplication;
+  UnhandledExceptionReporter = ReportUnhandled;
+  ThreadExceptionReporter = ReportThreadFailure;
+}
+
+bool TApplication::FormExists(const TForm* form) const {
+  return std::find(forms_.begin(), forms_.end(), form) != forms_.end();
+}
+
+void TApplication::RemoveForm(TForm* form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  releases_.erase(std::remove(releases_.begin(), releases_.end(), form), releases_.end());
+}
+
+void TApplication::QueueRelease(TForm* form) {
+  if (std::find(releases_.begin(), releases_.end(), form) != releases_.end()) return;
+  releases_.push_back(form);
+  if (utility_) PostMessageA(utility_, WM_TQ_RELEASE, 0, 0);
+}
+
+void TApplication::FreeReleasedForms() {
+  // A freed form takes itself off the list (and may free others).
+  while (!releases_.empty()) delete releases_.front();
 }
 
 void TApplication::Initialize() { EnsureCommonControls(); }
@@ -273,6 +387,7 @@ void TApplication::Run(TForm* mainForm) {
     HandleMessage(msg);
   }
   terminated_ = true;
+  FreeReleasedForms();
 }
 
 void TApplication::ProcessMessages() {
@@ -295,24 +410,38 @@ void TApplication::Terminate() {
 
 bool TApplication::HandleMessage(MSG& msg) {
   if (msg.message == WM_QUIT) return false;
+  ++dispatchDepth_;
   try {
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.hwnd) {
-      // Key preview: forms around the control see the key first, the
-      // outermost first; a form that zeroes the key takes it.
-      std::vector<TForm*> forms;
-      HWND w = msg.hwnd;
-      while ((GetWindowLongA(w, GWL_STYLE) & WS_CHILD) && (w = GetParent(w)) != nullptr) {
-        if (TForm* form = FormOfWindow(w); form && form->KeyPreview()) forms.insert(forms.begin(), form);
-      }
-      for (TForm* form : forms)
-        if (!form->PreviewKey(msg.message, msg.wParam)) return true;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    Dispatch(msg);
   } catch (...) {
     HandleCurrentException();
   }
+  --dispatchDepth_;
+  // A released form goes only when no handler of it can still be running
+  // (a nested loop - a modal form, a message box - is not the place).
+  if (dispatchDepth_ == 0 && !releases_.empty()) FreeReleasedForms();
   return true;
+}
+
+void TApplication::Dispatch(MSG& msg) {
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.hwnd) {
+    // Key preview: forms around the control see the key first, the
+    // outermost first; a form that zeroes the key takes it.
+    std::vector<TForm*> forms;
+    HWND w = msg.hwnd;
+    while ((GetWindowLongA(w, GWL_STYLE) & WS_CHILD) && (w = GetParent(w)) != nullptr) {
+      if (TForm* form = FormOfWindow(w); form && form->KeyPreview()) forms.insert(forms.begin(), form);
+    }
+    for (TForm* form : forms)
+      if (!form->PreviewKey(msg.message, msg.wParam)) return;
+  }
+  // Dialog navigation for the top-level window that owns the focus.
+  if (IsDialogKey(msg) && msg.hwnd) {
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    if (root && IsDialogMessageA(root, &msg)) return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
 }
 
 void TApplication::ApplyHintTiming(HWND tip) const {

@@ -155,11 +155,15 @@ void TMainMenu::Changed() {
 }
 
 void TPopupMenu::Popup(int x, int y, HWND owner) {
+  if (!owner || !IsWindow(owner)) return;
   HMENU menu = BuildMenu(true);
+  std::weak_ptr<void> alive = LifeToken();
   UINT command = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr));
   DestroyMenu(menu);
-  // The nested loop may have closed the owner; the item is looked up again.
+  // The nested loop may have freed this menu with its panel, or closed the
+  // owner: then nothing of either may be touched.
+  if (alive.expired() || !IsWindow(owner)) return;
   if (command) DispatchCommand(command);
 }
 

@@ -60,6 +60,8 @@ class TMenu : public TObject {
   TMenu(const TMenu&) = delete;
   TMenu& operator=(const TMenu&) = delete;
   TMenuItem* Items() { return &root_; }
+  // Expires when the menu is freed (checked after a popup's nested loop).
+  std::weak_ptr<void> LifeToken() const { return life_; }
   // Finds a visible item by its command and runs its click; false if none.
   bool DispatchCommand(UINT command);
   TMenuItem* FindItem(UINT command);
@@ -73,6 +75,7 @@ class TMenu : public TObject {
 
  private:
   TMenuItem root_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // The menu bar of a form; attach it with TForm::SetMenu.
@@ -92,7 +95,9 @@ class TPopupMenu : public TMenu {
  public:
   const char* ClassName() const override { return "TPopupMenu"; }
   // Shows the menu at the screen point, waits for the choice and runs the
-  // chosen item's click. owner receives the menu's messages.
+  // chosen item's click. owner receives the menu's messages. When the menu
+  // or its owner window was freed while the menu was up (a card window
+  // closed meanwhile), nothing is run.
   void Popup(int x, int y, HWND owner);
   // The same at the mouse cursor.
   void PopupAtCursor(HWND owner);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Forms.h"
+
 TLabel::TLabel(TControl* parent, const ControlSpec& init) : TControl(parent, init), autoSize_(init.width == 0) {
   CreateOwnWindow(0);
   if (autoSize_) FitToText();
@@ -49,12 +51,25 @@ void TLabel::Paint(HDC dc, const RECT& client) {
   SelectObject(dc, old);
 }
 
-TButton::TButton(TControl* parent, const ControlSpec& init) : TControl(parent, init) {
-  CreateStockWindow("BUTTON", BS_PUSHBUTTON | WS_TABSTOP);
+TButton::TButton(TControl* parent, const ControlSpec& init)
+    : TControl(parent, init), modalResult_(init.modalResult), default_(init.isDefault), cancel_(init.isCancel) {
+  CreateStockWindow("BUTTON", (default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP);
+}
+
+void TButton::Press() {
+  if (modalResult_ != 0) {
+    // The form that runs modally is the outermost one (a panel form may be
+    // docked inside it).
+    TForm* form = nullptr;
+    for (TControl* c = Parent(); c; c = c->Parent())
+      if (auto* f = dynamic_cast<TForm*>(c)) form = f;
+    if (form) form->SetModalResult(modalResult_);
+  }
+  Click();
 }
 
 void TButton::Command(WORD code) {
-  if (code == BN_CLICKED) Click();
+  if (code == BN_CLICKED) Press();
 }
 
 TCheckBox::TCheckBox(TControl* parent, const ControlSpec& init) : TControl(parent, init) {

@@ -32,13 +32,26 @@ class TStaticText : public TLabel {
   const char* ClassName() const override { return "TStaticText"; }
 };
 
+// A push button. With a modal result it sets its form's ModalResult before
+// its click handler runs; the default button takes Enter, the cancel button
+// Escape.
 class TButton : public TControl {
  public:
   TButton(TControl* parent, const ControlSpec& init);
   const char* ClassName() const override { return "TButton"; }
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+  bool IsDefault() const { return default_; }
+  bool IsCancel() const { return cancel_; }
+  // As the operator's click.
+  void Press();
 
  protected:
   void Command(WORD code) override;
+
+ private:
+  int modalResult_;
+  bool default_, cancel_;
 };
 
 // Setting the state from code runs no click handler; a user's click toggles

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -46,15 +47,15 @@ class LorvaneTest : public ::testing::Test {
   void TearDown() override {
     if (form_) {
       form_->Close();
-      delete form_;
+      form_.reset();
     }
     FileDialogHandler = nullptr;
   }
   TLorvaneMainForm* Open(const char* commandLine) {
     form_ = CreateForm<TLorvaneMainForm>(AnsiString(commandLine));
-    return form_;
+    return form_.get();
   }
-  TLorvaneMainForm* form_ = nullptr;
+  std::unique_ptr<TLorvaneMainForm> form_;
 };
 
 TEST(LorvaneCommandLine, MainLogPath) {

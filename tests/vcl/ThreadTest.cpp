@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
+
+#include "LayerLog.h"
 
 namespace {
 
@@ -13,9 +16,7 @@ namespace {
 class SyncingThread : public TThread {
  public:
   SyncingThread(int calls, int* counter, bool createSuspended)
-      : TThread(createSuspended), calls_(calls), counter_(counter) {
-    AfterConstruction();
-  }
+      : TThread(createSuspended), calls_(calls), counter_(counter) {}
   ~SyncingThread() override {
     Terminate();
     WaitFor();
@@ -76,11 +77,43 @@ TEST(Thread, MessageLoopServesCallsAndIsWoken) {
   worker.WaitFor();
   WakeMainThread = nullptr;
   EXPECT_EQ(3, counter);
-  EXPECT_EQ(3, wakes.load());
+  EXPECT_EQ(4, wakes.load());  // one for the start, one per call
+}
+
+// Its constructor is still busy when a thread started at once would
+// already run Execute (with the base's vtable: a pure call).
+class SlowToBuild : public TThread {
+ public:
+  SlowToBuild() : TThread(false) {
+    Sleep(50);
+    value_ = 7;
+  }
+  ~SlowToBuild() override {
+    Terminate();
+    WaitFor();
+  }
+  std::atomic<int> seen{0};
+
+ protected:
+  void Execute() override { seen = value_; }
+
+ private:
+  int value_ = 0;
+};
+
+TEST(Thread, MadeRunningStartsAfterTheDerivedConstructorWithoutAnyCall) {
+  SlowToBuild thread;
+  EXPECT_FALSE(thread.Finished());
+  while (!thread.Finished()) {
+    CheckSynchronize();  // the loop's pass starts it
+    Sleep(1);
+  }
+  EXPECT_EQ(7, thread.seen.load());
 }
 
 class TerminatedLoop : public TThread {
  public:
+  // Written when a derived class had to start itself: still allowed.
   TerminatedLoop() : TThread(false) { AfterConstruction(); }
   ~TerminatedLoop() override {
     Terminate();
@@ -98,7 +131,7 @@ class TerminatedLoop : public TThread {
 };
 
 TEST(Thread, TerminateEndsTheLoopAndPriorityIsKept) {
-  TerminatedLoop loop;
+  TerminatedLoop loop;  // started by its constructor, no loop pass needed
   loop.SetPriority(tpHighest);
   EXPECT_EQ(tpHighest, loop.Priority());
   while (loop.rounds.load() == 0) Sleep(1);
@@ -110,7 +143,7 @@ TEST(Thread, TerminateEndsTheLoopAndPriorityIsKept) {
 
 class Throwing : public TThread {
  public:
-  explicit Throwing(bool inSync) : TThread(false), inSync_(inSync) { AfterConstruction(); }
+  explicit Throwing(bool inSync) : TThread(false), inSync_(inSync) {}
   ~Throwing() override { WaitFor(); }
   std::atomic<bool> caught{false};
 
@@ -128,21 +161,31 @@ class Throwing : public TThread {
   bool inSync_;
 };
 
-TEST(Thread, ExceptionsStayInsideTheThread) {
+std::string reportedLine, reportedMessage;
+
+TEST(Thread, AnExceptionEndingExecuteIsKeptAndReported) {
+  LayerLogSink = [](const char* line) { reportedLine = line; };
+  ThreadExceptionReporter = [](const char* message) { reportedMessage = message; };
   Throwing plain(false);
   plain.WaitFor();  // the thread ends; nothing escapes its entry
+  LayerLogSink = nullptr;
+  ThreadExceptionReporter = nullptr;
   EXPECT_TRUE(plain.Finished());
+  EXPECT_TRUE(plain.FatalException() != nullptr);
+  EXPECT_EQ("worker failed", plain.FatalExceptionText());
+  EXPECT_EQ("worker failed", reportedMessage);
+  EXPECT_EQ("Thread " + std::to_string(plain.ThreadID()) + " ended by an exception: worker failed", reportedLine);
+
+  // A failed synchronised call is raised in the worker, which may catch it.
   Throwing synced(true);
   synced.WaitFor();
   EXPECT_TRUE(synced.caught.load());
+  EXPECT_TRUE(synced.FatalException() == nullptr);
 }
 
 class SelfFreeing : public TThread {
  public:
-  explicit SelfFreeing(HANDLE done) : TThread(true), done_(done) {
-    FreeOnTerminate = true;
-    AfterConstruction();
-  }
+  explicit SelfFreeing(HANDLE done) : TThread(true), done_(done) { FreeOnTerminate = true; }
   ~SelfFreeing() override { SetEvent(done_); }
 
  protected:

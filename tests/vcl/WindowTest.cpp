@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "LayerLog.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -331,7 +334,7 @@ TEST(WindowLayer, MessagesBetweenFormsRoundTrip) {
 }
 
 TEST(WindowLayer, FormEventsCreateShowCloseQuery) {
-  TestForm* form = CreateForm<TestForm>();
+  std::unique_ptr<TestForm> form = CreateForm<TestForm>();
   EXPECT_EQ(1, form->created);
   form->DoCreate();
   EXPECT_EQ(1, form->created);
@@ -349,7 +352,6 @@ TEST(WindowLayer, FormEventsCreateShowCloseQuery) {
   EXPECT_TRUE(IsWindow(form->Handle()));  // hidden, freed by its owner
   form->Show();
   EXPECT_EQ(2, form->shown);
-  delete form;
 }
 
 TEST(WindowLayer, KeyPreviewLetsTheFormTakeKeysFirst) {
@@ -556,6 +558,12 @@ struct DialogAnswer {
 std::string DialogAnswer::text;
 bool DialogAnswer::confirm;
 
+void DialogAnswerFromTimer(const char* text, bool confirm) {
+  DialogAnswer::text = text;
+  DialogAnswer::confirm = confirm;
+  SetTimer(nullptr, 0, 20, DialogAnswer::Answer);
+}
+
 TEST(WindowLayer, InputBoxAndQueryThroughTheRealDialog) {
   TestForm form;
   form.Show();
@@ -574,6 +582,318 @@ TEST(WindowLayer, InputBoxAndQueryThroughTheRealDialog) {
   EXPECT_FALSE(InputQuery("Input Pattern", "Enter the FSP pattern in HEX", value));
   EXPECT_EQ(AnsiString("00000000"), value);
   EXPECT_EQ(nullptr, FindWindowA(kInputDialogClass, nullptr));
+}
+
+TEST(WindowLayer, TableControlsGetStableIds) {
+  TestForm form;
+  auto* panel = new TPanel(&form, ControlSpec().Bounds(0, 0, 200, 100));
+  auto* onPanel = new TLabel(panel, ControlSpec().Bounds(2, 2, 30, 12).Caption("Code"));
+  auto* check = new TCheckBox(&form, ControlSpec().Bounds(0, 110, 100, 20).Caption("Invert"));
+  auto* named = new TButton(&form, ControlSpec().Bounds(0, 140, 100, 20).Caption("Re Load").Id(42));
+  auto* host = new TPanel(&form, ControlSpec().Bounds(0, 170, 100, 40));
+  // The ids follow the table: the first child of each parent from 1000.
+  EXPECT_EQ(panel->Handle(), GetDlgItem(form.Handle(), kFirstAutoControlId));
+  EXPECT_EQ(onPanel->Handle(), GetDlgItem(panel->Handle(), kFirstAutoControlId));
+  EXPECT_EQ(check->Handle(), GetDlgItem(form.Handle(), kFirstAutoControlId + 1));
+  EXPECT_EQ(named->Handle(), GetDlgItem(form.Handle(), 42));
+  EXPECT_EQ(42, named->Id());
+  EXPECT_EQ(kFirstAutoControlId + 2, host->Id());  // an explicit id takes none of the sequence
+  TestForm docked(FormSpec().Border(bsNone));
+  docked.DockInto(host);
+  EXPECT_EQ(docked.Handle(), GetDlgItem(host->Handle(), kFirstAutoControlId));
+  EXPECT_EQ(check, ControlOfWindow(check->Handle()));
+  EXPECT_EQ(onPanel, ControlOfWindow(onPanel->Handle()));
+}
+
+// Creation that fails through the seam, for one window class.
+struct FailingCreation {
+  static std::string failClass;
+  static std::vector<std::string> lines;
+  static HWND Create(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y, int w, int h,
+                     HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    if (className == failClass) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    return CreateWindowExA(exStyle, className, text, style, x, y, w, h, parent, menu, instance, param);
+  }
+  CreateWindowCall saved = CreateLayerWindow;
+  explicit FailingCreation(const char* windowClass) {
+    failClass = windowClass;
+    lines.clear();
+    CreateLayerWindow = Create;
+    LayerLogSink = [](const char* line) { lines.push_back(line); };
+  }
+  ~FailingCreation() {
+    CreateLayerWindow = saved;
+    LayerLogSink = nullptr;
+  }
+};
+std::string FailingCreation::failClass;
+std::vector<std::string> FailingCreation::lines;
+
+TEST(WindowLayer, AFailedCreationIsLoggedAtItsTableLineAndThrows) {
+  TestForm form;
+  int before = form.ControlCount();
+  {
+    FailingCreation failing("BUTTON");
+    int line = __LINE__ + 1;
+    EXPECT_THROW(new TButton(&form, ControlSpec().Bounds(0, 0, 80, 20).Caption("Go").Name("ButtonGo")), EWindowError);
+    ASSERT_EQ(1u, FailingCreation::lines.size());
+    EXPECT_EQ("WindowTest.cpp(" + std::to_string(line) +
+                  "): TButton \"ButtonGo\" could not be created (window class BUTTON, error 8)",
+              FailingCreation::lines[0]);
+  }
+  EXPECT_EQ(before, form.ControlCount());  // nothing half-made stays on the form
+
+  // A form's own window: the form is not made and not counted.
+  int forms = Application->FormCount();
+  {
+    FailingCreation failing("TqControl");
+    EXPECT_THROW(CreateForm<TestForm>(), EWindowError);
+    EXPECT_EQ(1u, FailingCreation::lines.size());
+  }
+  EXPECT_EQ(forms, Application->FormCount());
+}
+
+// Counts its own end, so a test sees when it was freed.
+class CountedForm : public TestForm {
+ public:
+  explicit CountedForm(int* freed) : freed_(freed) {}
+  ~CountedForm() override { ++*freed_; }
+
+ private:
+  int* freed_;
+};
+
+TEST(WindowLayer, AFormClosedAndFreedFromItsOwnClick) {
+  int freed = 0;
+  auto* form = new CountedForm(&freed);
+  form->Show();
+  auto* button = new TButton(form, ControlSpec().Bounds(8, 8, 80, 24).Caption("Close"));
+  button->OnClick = [form](TObject* sender) {
+    form->Release();
+    // The handler goes on after the release: all of it is still there.
+    static_cast<TButton*>(sender)->SetCaption("Closing");
+  };
+  HWND window = form->Handle();
+  SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(0, freed);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(PumpUntil([&] { return freed == 1; }));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(Application->FormExists(form));
+
+  // Freed by its holder before the loop's pass: the release is dropped.
+  auto held = std::make_unique<CountedForm>(&freed);
+  held->Release();
+  held.reset();
+  EXPECT_EQ(2, freed);
+  Application->ProcessMessages();
+  EXPECT_EQ(2, freed);
+
+  // A holder hands its form over.
+  auto handed = std::make_unique<CountedForm>(&freed);
+  ReleaseForm(handed);
+  EXPECT_EQ(nullptr, handed.get());
+  EXPECT_TRUE(PumpUntil([&] { return freed == 3; }));
+}
+
+// A panel with its popup, as the set-up panels hold them.
+class PanelWithPopup : public TestForm {
+ public:
+  explicit PanelWithPopup(int* clicks) {
+    auto* item = new TMenuItem(&Popup);
+    item->SetCaption("4-Level PAM");
+    item->OnClick = [this, clicks](TObject*) {
+      ++*clicks;
+      choice = 1;
+    };
+    Popup.Items()->Add(item);
+  }
+  TPopupMenu Popup;
+  int choice = 0;
+};
+
+PanelWithPopup* panelToFree = nullptr;
+HWND keysTo = nullptr;
+
+void CALLBACK FreePanelAndPressEnter(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  delete panelToFree;
+  panelToFree = nullptr;
+  PostMessageA(keysTo, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+
+TEST(WindowLayer, APopupWhoseOwnerIsFreedWhileItIsOpen) {
+  // The menu is up over the main window; the panel that holds it goes (its
+  // card window closed) and the operator then presses Enter on the item.
+  TestForm mainWindow;
+  mainWindow.Show();
+  SetForegroundWindow(mainWindow.Handle());
+  int clicks = 0;
+  panelToFree = new PanelWithPopup(&clicks);
+  keysTo = mainWindow.Handle();
+  PostMessageA(keysTo, WM_KEYDOWN, VK_DOWN, 0);
+  SetTimer(nullptr, 0, 30, FreePanelAndPressEnter);
+  panelToFree->Popup.Popup(100, 100, mainWindow.Handle());  // returns without touching the freed menu
+  EXPECT_EQ(nullptr, panelToFree);
+  EXPECT_EQ(0, clicks);
+  Application->ProcessMessages();
+}
+
+TEST(WindowLayer, TabMovesAcrossThreeControlsEnterAndEscapePressButtons) {
+  TestForm form(FormSpec().Bounds(0, 0, 300, 200));
+  auto* first = new TEdit(&form, ControlSpec().Bounds(8, 8, 100, 20));
+  auto* panel = new TPanel(&form, ControlSpec().Bounds(8, 40, 200, 40));
+  auto* second = new TCheckBox(panel, ControlSpec().Bounds(4, 4, 100, 20).Caption("Invert"));
+  auto* third = new TButton(&form, ControlSpec().Bounds(8, 90, 80, 24).Caption("Re Load"));
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  SetFocus(first->Handle());
+  auto key = [](UINT vk) {
+    MSG msg = {GetFocus(), WM_KEYDOWN, vk, 0, 0, {0, 0}};
+    Application->HandleMessage(msg);
+  };
+  key(VK_TAB);
+  EXPECT_EQ(second->Handle(), GetFocus());  // into the panel
+  key(VK_TAB);
+  EXPECT_EQ(third->Handle(), GetFocus());
+  key(VK_TAB);
+  EXPECT_EQ(first->Handle(), GetFocus());  // round again
+  EXPECT_EQ(0, second->Checked() ? 1 : 0);
+
+  // Enter presses the default button, Escape the cancel button; a focused
+  // button takes Enter itself.
+  std::string pressed;
+  auto* ok = new TButton(&form, ControlSpec().Bounds(100, 120, 60, 24).Caption("OK").Default());
+  auto* cancel = new TButton(&form, ControlSpec().Bounds(170, 120, 60, 24).Caption("Cancel").Cancel());
+  ok->OnClick = [&](TObject*) { pressed += "ok "; };
+  cancel->OnClick = [&](TObject*) { pressed += "cancel "; };
+  third->OnClick = [&](TObject*) { pressed += "reload "; };
+  SetFocus(first->Handle());
+  key(VK_RETURN);
+  key(VK_ESCAPE);
+  SetFocus(third->Handle());
+  key(VK_RETURN);
+  EXPECT_EQ("ok cancel reload ", pressed);
+
+  // Key preview still comes first: a form that takes Tab keeps the focus.
+  class TabTaker : public TestForm {
+   public:
+    using TestForm::TestForm;
+
+   protected:
+    void OnKeyDown(WORD& k) override {
+      if (k == VK_TAB) k = 0;
+    }
+  };
+  TestForm host(FormSpec().Bounds(0, 0, 300, 200));
+  auto* hostPanel = new TPanel(&host, ControlSpec().Bounds(0, 0, 300, 200));
+  TabTaker docked(FormSpec().Border(bsNone).KeyPreview());
+  auto* a = new TEdit(&docked, ControlSpec().Bounds(0, 0, 80, 20));
+  new TEdit(&docked, ControlSpec().Bounds(0, 30, 80, 20));
+  docked.DockInto(hostPanel);
+  docked.Show();
+  host.Show();
+  SetForegroundWindow(host.Handle());
+  SetFocus(a->Handle());
+  key(VK_TAB);
+  EXPECT_EQ(a->Handle(), GetFocus());
+}
+
+// What the modal form's test does inside the loop, from a timer.
+std::vector<std::function<void()>> modalSteps;
+void CALLBACK RunModalStep(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (modalSteps.empty()) return;
+  auto step = modalSteps.front();
+  modalSteps.erase(modalSteps.begin());
+  step();
+}
+
+class QueryForm : public TestForm {
+ public:
+  QueryForm() : TestForm(FormSpec().Caption("Recall Setup").Bounds(100, 100, 260, 120)) {
+    Edit = new TEdit(this, ControlSpec().Bounds(8, 8, 200, 20));
+    Ok = new TButton(this, ControlSpec().Bounds(8, 40, 70, 24).Caption("OK").ModalResult(mrOk).Default());
+    No = new TButton(this, ControlSpec().Bounds(86, 40, 70, 24).Caption("No").ModalResult(mrNo));
+    Cancel = new TButton(this, ControlSpec().Bounds(164, 40, 70, 24).Caption("Cancel").ModalResult(mrCancel).Cancel());
+  }
+  TEdit* Edit;
+  TButton *Ok, *No, *Cancel;
+};
+
+TEST(WindowLayer, ShowModalReturnsTheButtonPressed) {
+  TestForm owner;
+  owner.Show();
+  QueryForm query;
+  struct {
+    const char* what;
+    std::function<void()> act;
+    int result;
+  } cases[] = {
+      {"OK clicked", [&] { PostMessageA(query.Ok->Handle(), BM_CLICK, 0, 0); }, mrOk},
+      {"No clicked", [&] { PostMessageA(query.No->Handle(), BM_CLICK, 0, 0); }, mrNo},
+      {"Enter in the edit", [&] { PostMessageA(query.Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0); }, mrOk},
+      {"Escape", [&] { PostMessageA(query.Edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }, mrCancel},
+      {"closed", [&] { PostMessageA(query.Handle(), WM_CLOSE, 0, 0); }, mrCancel},
+      {"set from code", [&] { query.SetModalResult(mrRetry); }, mrRetry},
+  };
+  for (const auto& c : cases) {
+    bool ownerWasEnabled = true;
+    modalSteps = {[&] {
+                    ownerWasEnabled = IsWindowEnabled(owner.Handle()) != 0;
+                    SetFocus(query.Edit->Handle());
+                    c.act();
+                  }};
+    SetTimer(nullptr, 0, 20, RunModalStep);
+    EXPECT_EQ(c.result, query.ShowModal()) << c.what;
+    EXPECT_FALSE(ownerWasEnabled) << c.what;
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle())) << c.what;
+    EXPECT_FALSE(IsWindowVisible(query.Handle())) << c.what;
+  }
+
+  // A prompt from the modal form runs in the same loop, then the form's
+  // loop goes on.
+  DialogAnswerFromTimer("12", true);
+  AnsiString answer;
+  query.Ok->OnClick = [&](TObject*) { answer = InputBox("Input Range 1 - 32", "Enter the User Pattern Length", "8"); };
+  modalSteps = {[&] { PostMessageA(query.Ok->Handle(), BM_CLICK, 0, 0); }};
+  SetTimer(nullptr, 0, 20, RunModalStep);
+  EXPECT_EQ(mrOk, query.ShowModal());
+  EXPECT_EQ(AnsiString("12"), answer);
+  EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+}
+
+// A modal form that frees itself from its own button.
+TEST(WindowLayer, AModalFormReleasedFromItsOwnClickEndsItsLoop) {
+  int freed = 0;
+  auto* form = new CountedForm(&freed);
+  auto* close = new TButton(form, ControlSpec().Bounds(8, 8, 80, 24).Caption("Done"));
+  close->OnClick = [form](TObject*) { form->Release(); };
+  modalSteps = {[close] { PostMessageA(close->Handle(), BM_CLICK, 0, 0); }};
+  SetTimer(nullptr, 0, 20, RunModalStep);
+  EXPECT_EQ(mrCancel, form->ShowModal());
+  EXPECT_TRUE(PumpUntil([&] { return freed == 1; }));
+}
+
+class FailingWorker : public TThread {
+ public:
+  FailingWorker() : TThread(false) {}
+  ~FailingWorker() override { WaitFor(); }
+
+ protected:
+  void Execute() override { throw std::runtime_error("Poll thread failed"); }
+};
+
+TEST(WindowLayer, AThreadWhoseExecuteThrowsReachesTheExceptionBox) {
+  ExceptionBoxCatcher box;
+  FailingWorker worker;  // started by the loop, shown by the loop
+  EXPECT_TRUE(PumpUntil([&] { return box.count > 0; }));
+  EXPECT_EQ("Poll thread failed", box.message);
+  EXPECT_EQ("Poll thread failed", worker.FatalExceptionText());
 }
 
 TEST(WindowLayer, FileDialogSeamSeesTheFields) {
