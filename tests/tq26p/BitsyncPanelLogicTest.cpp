@@ -1,8 +1,8 @@
 // The bit synchronizer set-up panel: its menus, the rate limit, the loop
 // bandwidth check in both encodings and the texts.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 

@@ -33,6 +33,7 @@ class CardWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetEnvironmentVariableA("TQ_SIMULATED_BUS", nullptr);
+    SaveStartDirectory();  // the binding loads TQ27DLL.dll from here
     ResetTq26PGlobals();
     SimulationRandom = FixedRandom;
     output_ = new CapturedOutput();
@@ -43,6 +44,7 @@ class CardWindowTest : public ::testing::Test {
     window = CreateForm<TTq27MmiForm>(0);
     CardWindows[0] = window;
     window->BuildPanels();
+
     window->Show();
   }
   void TearDown() override {
@@ -196,7 +198,9 @@ TEST_F(CardWindowTest, TicksWakeTheWorkerForAlternatingPasses) {
       window->PollBitsync();
     }
   };
+  ASSERT_TRUE(window->Visible());
   fiveTicks();
+  EXPECT_EQ(BitsyncPollCounter[0], 1);
   // The first pass reads the built-in test bytes (simulated with the BERT on).
   ASSERT_TRUE(PumpUntil([] { return LinkAnalysisAlternationCounter[0] == 1; }));
   ASSERT_TRUE(PumpUntil([this] { return Slot().LinkAnalysis.BitBytes[2] == 0xFF; }));

@@ -44,8 +44,9 @@ int CapturedOutput::LinesSaying(const std::string& text) const {
 
 int CapturedOutput::Clicks() const {
   int count = 0;
+  // A click is the lowest tone the speaker plays, for 1 ms.
   for (const auto& tone : FakeSinks::tones)
-    if (tone.first == 1 && tone.second == 1) ++count;
+    if (tone.first == 37 && tone.second == 1) ++count;
   return count;
 }
 
