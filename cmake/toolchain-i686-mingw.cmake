@@ -1,6 +1,6 @@
 # The shipped programs and card libraries: 32-bit Windows, MinGW-w64 with
-# POSIX threads. Nothing of this tree runs here (this machine's kernel runs no
-# 32-bit code, so neither does Wine's 32-bit loader); tests run in the win64 tree.
+# POSIX threads. Their tests run through Wine's 32-bit loader (wine32:i386),
+# as WOW64 processes in the 64-bit prefix of tools/wine-env.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -10,3 +10,4 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

@@ -1,6 +1,6 @@
-# The test tree (the same sources as the shipped 32-bit tree) and the kernel
-# plug-ins: 64-bit Windows. Tests run through Wine's 64-bit loader;
-# tools/wine-env.sh prepares the prefix and a warm server.
+# The same sources as the shipped 32-bit tree, and the kernel plug-ins:
+# 64-bit Windows. Tests run through Wine's 64-bit loader; tools/wine-env.sh
+# prepares the prefix and a warm server.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -5,6 +5,7 @@
 
 #include "Conversions.h"
 #include "FileHelpers.h"
+#include "LogLineHead.h"
 #include "LogStart.h"
 #include "TimeOfYear.h"
 
@@ -41,28 +42,33 @@ bool CopyBounded(char* out, size_t size, const char* text) {
 
 // The log mutex is private to one process, and an append through the
 // handle is not one step everywhere (Wine), so a second process writing the
-// same log (two log viewers in one folder) could cut into a line. A byte
-// lock far beyond any real data serializes the appends of all processes;
-// it is held for one write only, and after 100 ms the line is written anyway.
-OVERLAPPED AppendLockRegion() {
-  OVERLAPPED region = {};
-  region.Offset = 0xFFFFFFFE;
-  region.OffsetHigh = 0x7FFFFFFF;
-  return region;
+// same file (two log viewers in one folder) could cut into a line. A mutex
+// named after the file's identity (volume and file index, the same whatever
+// path a process used) serializes the lines of all processes. It is taken in
+// the same wait as the log mutex, which saves one kernel call per line.
+HANDLE CreateAppendGuard(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION identity;
+  if (!GetFileInformationByHandle(file, &identity)) return nullptr;
+  char name[64];
+  std::snprintf(name, sizeof name, "TQLOG_APPEND_GUARD_%08lX_%08lX%08lX",
+                static_cast<unsigned long>(identity.dwVolumeSerialNumber),
+                static_cast<unsigned long>(identity.nFileIndexHigh),
+                static_cast<unsigned long>(identity.nFileIndexLow));
+  return CreateMutexA(nullptr, FALSE, name);
 }
 
-bool LockAppendRegion(HANDLE file) {
+bool Obtained(DWORD result, DWORD objects) {
+  return result < WAIT_OBJECT_0 + objects || (result >= WAIT_ABANDONED_0 && result < WAIT_ABANDONED_0 + objects);
+}
+
+// The guard alone: 100 tries of 1 ms. Counted in tries rather than one
+// time-out, so that on a machine too busy to let the holder finish its line
+// the wait stretches with the load instead of giving up on time.
+bool WaitForAppendGuard(HANDLE guard) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    OVERLAPPED region = AppendLockRegion();
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region)) return true;
-    Sleep(1);
+    if (Obtained(WaitForSingleObject(guard, 1), 1)) return true;
   }
   return false;
-}
-
-void UnlockAppendRegion(HANDLE file) {
-  OVERLAPPED region = AppendLockRegion();
-  UnlockFileEx(file, 0, 1, 0, &region);
 }
 
 }  // namespace
@@ -112,6 +118,42 @@ void qenerrorlog::CloseFile() {
     CloseHandle(file);
     file = nullptr;
   }
+  if (appendGuard_) {
+    CloseHandle(appendGuard_);
+    appendGuard_ = nullptr;
+  }
+}
+
+// The log mutex, and with it the append guard while the file is open: both in
+// one wait. When they are not free together within the mutex's 100 ms, the
+// mutex alone is tried once more at once (still held elsewhere: the line is
+// dropped), then the guard alone; a line whose guard never comes free is
+// written unguarded rather than lost. On the first line the file is opened
+// here and its guard taken after the mutex.
+bool qenerrorlog::LockForLine(bool& guarded) {
+  guarded = false;
+  if (!mutex) return false;
+  if (file && appendGuard_) {
+    HANDLE both[2] = {mutex, appendGuard_};
+    if (Obtained(WaitForMultipleObjects(2, both, TRUE, 100), 2)) {
+      guarded = true;
+      return true;
+    }
+    if (!Obtained(WaitForSingleObject(mutex, 0), 1)) return false;
+  } else {
+    if (!Lock()) return false;
+    if (!file) {
+      file = CreateLogFileForAppending(fileName);
+      if (!file) {
+        Unlock();
+        return false;
+      }
+      appendGuard_ = CreateAppendGuard(file);
+    }
+    if (!appendGuard_) return true;
+  }
+  guarded = WaitForAppendGuard(appendGuard_);
+  return true;
 }
 
 double qenerrorlog::GetTime() {
@@ -120,15 +162,8 @@ double qenerrorlog::GetTime() {
 }
 
 void qenerrorlog::Write(std::string text, int code) {
-  if (!Lock()) return;
-  if (!file) {
-    file = CreateLogFileForAppending(fileName);
-    if (!file) {
-      Unlock();
-      return;
-    }
-  }
-  char observed[LineBufferSize];
+  bool guarded;
+  if (!LockForLine(guarded)) return;
   try {
     Ctimerclass* current = clock.load();
     double t = current->GetTime();
@@ -152,10 +187,7 @@ void qenerrorlog::Write(std::string text, int code) {
     SplitSeconds(t, day, hours, minutes, seconds);
 
     // Code, time stamp, text (cut to what fits), notes, CR LF.
-    int head = std::snprintf(lineBuffer, LineBufferSize, "%06d  %03d:%02d:%02d:%09.6f  ", code, day, hours,
-                             minutes, seconds);
-    if (head < 0) head = 0;
-    size_t used = static_cast<size_t>(head);
+    size_t used = FormatLogLineHead(lineBuffer, code, day, hours, minutes, seconds);
     size_t noteLength = std::strlen(notes[0]) + std::strlen(notes[1]);
     size_t room = LineBufferSize - 1 - used - noteLength - 2;
     size_t textLength = text.size() < room ? text.size() : room;
@@ -170,16 +202,20 @@ void qenerrorlog::Write(std::string text, int code) {
     lineBuffer[used] = '\0';
 
     DWORD written = 0;
-    bool appendLocked = LockAppendRegion(file);
     WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, nullptr);
-    if (appendLocked) UnlockAppendRegion(file);
     if (flushEveryWrite) FlushFileBuffers(file);
   } catch (...) {
-    // The line is abandoned; the mutex is released and the observer called
+    // The line is abandoned; the locks are released and the observer called
     // (with the buffer as it stands) all the same.
   }
+  if (guarded) ReleaseMutex(appendGuard_);
   // The buffer belongs to the mutex's holder: the observer gets a copy.
-  if (hasObserver) std::memcpy(observed, lineBuffer, LineBufferSize);
+  char observed[LineBufferSize];
+  if (hasObserver) {
+    size_t length = strnlen(lineBuffer, LineBufferSize - 1);
+    std::memcpy(observed, lineBuffer, length);
+    observed[length] = '\0';
+  }
   Unlock();
   if (hasObserver && observer) observer(observed);
 }

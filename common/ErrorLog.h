@@ -40,7 +40,11 @@ class qenerrorlog {
   bool flushEveryWrite = false;
 
  private:
+  bool LockForLine(bool& guarded);
+
   std::vector<Ctimerclass*> retiredClocks_;
+  // Shared by every process that writes the same file; open with the file.
+  HANDLE appendGuard_ = nullptr;
 };
 
 // Log path rules: out receives the path (at most 259 characters).

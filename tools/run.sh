@@ -26,11 +26,11 @@ trap tq_wine_stop EXIT
 run=$build/run
 mkdir -p "$run"
 probe_bin=$build/win64/bin
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  bin=$build/win32/bin
-  wine=wine
-else
-  echo "This machine runs no 32-bit code: running the 64-bit build."
+# The shipped 32-bit build; the 64-bit one only where 32-bit code cannot run.
+bin=$build/win32/bin
+wine=$TQ_WINE32
+if ! tq_runs_32bit; then
+  echo "32-bit code does not run on this machine: $tq_no_32bit; running the win64 build instead."
   bin=$build/win64/bin
   wine=$TQ_WINE
 fi

@@ -3,15 +3,37 @@
 # process that the first window starts, inherit the standard output of the
 # process that started them, so they are started here, before any test runner
 # owns a pipe, or the runner waits forever.
-# Call tq_wine_stop when done. Programs run with "$TQ_WINE program.exe".
+# Call tq_wine_stop when done. 64-bit programs run with "$TQ_WINE program.exe",
+# 32-bit ones with "$TQ_WINE32 program.exe": one 64-bit prefix serves both, a
+# 32-bit program being a WOW64 process in it as on 64-bit Windows.
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 build=${TQ_BUILD_DIR:-$top/build}
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
-# Wine's 64-bit loader: this machine's kernel runs no 32-bit code.
 export TQ_WINE=/usr/lib/wine/wine64
+export TQ_WINE32=/usr/lib/wine/wine
 tq_started_xvfb=""
+tq_no_32bit=""
+
+# Whether this machine runs 32-bit code, found out by running a small 32-bit
+# program (Wine's 32-bit loader asked for its version): a kernel without
+# 32-bit support refuses it. When it does not, tq_no_32bit says why.
+tq_runs_32bit() {
+  local out
+  if [ ! -e "$TQ_WINE32" ]; then
+    tq_no_32bit="Wine's 32-bit loader $TQ_WINE32 is not installed"
+    return 1
+  fi
+  if out=$("$TQ_WINE32" --version 2>&1 </dev/null); then
+    tq_no_32bit=""
+    return 0
+  fi
+  out=$(tail -n 1 <<<"${out:-no output}")
+  # The shell's own message names this script's line first.
+  tq_no_32bit="$TQ_WINE32: ${out#*"$TQ_WINE32": }"
+  return 1
+}
 
 tq_wine_start() {
   if [ -z "${DISPLAY:-}" ]; then
@@ -40,6 +62,11 @@ tq_wine_start() {
   fi
   wineserver -p >/dev/null 2>&1 </dev/null || true
   "$TQ_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  # The first 32-bit program of a prefix starts Wine's 32-bit side: that too
+  # happens here, not under a test runner.
+  if tq_runs_32bit; then
+    "$TQ_WINE32" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  fi
   if ! tq_desktop_running; then
     ("$TQ_WINE" explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
     for _ in $(seq 50); do tq_desktop_running && break; sleep 0.1; done

@@ -69,9 +69,11 @@ TEST(CardLibraryPath, DecisionTable) {
   Wow64Probe = savedProbe;
 }
 
-TEST(CardLibraryPath, SixtyFourBitTestProcessIsNotWow64) {
-  // The tests run as 64-bit programs: the system's answer is false.
-  EXPECT_FALSE(IsWow64());
+TEST(CardLibraryPath, TestProcessIsWow64OnlyWhenThirtyTwoBit) {
+  // The tests run on 64-bit Windows (Wine's 64-bit prefix): a 32-bit test
+  // process is a WOW64 process there, a 64-bit one is not.
+  const bool thirtyTwoBitProcess = sizeof(void*) == 4;
+  EXPECT_EQ(thirtyTwoBitProcess, IsWow64());
 }
 
 }  // namespace

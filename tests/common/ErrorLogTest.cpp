@@ -286,11 +286,15 @@ TEST(LogWriters, TwoProcessesEveryLineIntact) {
   const int count = 2000;
   HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "TQ_COMMON_LOG_WRITERS_GO");
   ASSERT_NE(nullptr, go);
+  HANDLE ready = CreateSemaphoreA(nullptr, 0, 2, "TQ_COMMON_LOG_WRITERS_READY");
+  ASSERT_NE(nullptr, ready);
   PROCESS_INFORMATION writers[2] = {};
   const char* tags[2] = {"left", "right"};
+  // The same file under two spellings: the guard goes by the file, not its name.
+  const std::string paths[2] = {path, folder.File("SHARED.LOG")};
   for (int i = 0; i < 2; ++i) {
-    std::string command = "common_log_writer.exe \"" + path + "\" " + tags[i] + " " + std::to_string(count) +
-                          " TQ_COMMON_LOG_WRITERS_GO";
+    std::string command = "common_log_writer.exe \"" + paths[i] + "\" " + tags[i] + " " + std::to_string(count) +
+                          " TQ_COMMON_LOG_WRITERS_GO TQ_COMMON_LOG_WRITERS_READY";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -298,8 +302,9 @@ TEST(LogWriters, TwoProcessesEveryLineIntact) {
         << GetLastError();
   }
   // Both have made their log and opened the file (which empties it) before
-  // either writes its numbered lines; a "ready" line may be lost to that.
-  Sleep(1500);
+  // either writes its numbered lines; a "ready" line may be lost to that. A
+  // busy machine can take seconds to start a process, so each says so.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 60000)) << "writer " << i;
   SetEvent(go);
   for (auto& writer : writers) {
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(writer.hProcess, 60000));
@@ -309,6 +314,7 @@ TEST(LogWriters, TwoProcessesEveryLineIntact) {
     CloseHandle(writer.hProcess);
     CloseHandle(writer.hThread);
   }
+  CloseHandle(ready);
   CloseHandle(go);
   ExpectIntactLines(ReadWholeFile(path), {"left", "right"}, count);
 }

@@ -1,5 +1,6 @@
 // Log throughput against a bare WriteFile of the same bytes under the same
-// named mutex, and heap allocations per line. Run by hand:
+// named mutex (alone, and with the log's other kernel calls), and heap
+// allocations per line. Run by hand:
 //   common_log_benchmark [lines]
 #include <windows.h>
 
@@ -46,80 +47,127 @@ std::vector<std::string> ReadLines(const char* path) {
   return lines;
 }
 
+// The bare loop of one variant: the log's kernel calls, step by step.
+enum Variant { Bare, ClockMutex, Guard, ByteLock, Variants };
+
+struct BareWriter {
+  HANDLE mutex, clockMutex, guard;
+  HANDLE files[Variants];
+
+  void Write(int variant, const std::string& line) {
+    HANDLE both[2] = {mutex, guard};
+    if (variant == Guard) {
+      if (WaitForMultipleObjects(2, both, TRUE, 100) != WAIT_OBJECT_0) return;
+    } else if (WaitForSingleObject(mutex, 100) != WAIT_OBJECT_0) {
+      return;
+    }
+    if (variant >= ClockMutex && WaitForSingleObject(clockMutex, 30) == WAIT_OBJECT_0) ReleaseMutex(clockMutex);
+    OVERLAPPED region = {};
+    region.Offset = 0xFFFFFFFE;
+    region.OffsetHigh = 0x7FFFFFFF;
+    HANDLE file = files[variant];
+    if (variant == ByteLock) LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region);
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (variant == ByteLock) UnlockFileEx(file, 0, 1, 0, &region);
+    if (variant == Guard) ReleaseMutex(guard);
+    ReleaseMutex(mutex);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = argc > 1 ? std::atoi(argv[1]) : 100000;
   if (count <= 0) count = 100000;
+  const int rounds = count >= 5000 ? 50 : 1;
+  const char* linesPath = "BenchmarkLines.Log";
   const char* logPath = "BenchmarkLog.Log";
-  const char* barePath = "BenchmarkBare.Log";
+  const char* barePaths[Variants] = {"BenchmarkBare0.Log", "BenchmarkBare1.Log", "BenchmarkBare2.Log",
+                                     "BenchmarkBare3.Log"};
 
   std::vector<std::string> texts;
   texts.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
     texts.push_back("Bitsync status card 1 channel 2 poll number " + std::to_string(i) + " LOCK");
 
-  LARGE_INTEGER start, end;
-  long long logAllocations;
-  double logSeconds;
+  // The bytes that the bare loops write: the same lines, as the log writes them.
   {
-    qenerrorlog log(logPath, nullptr);
-    log.Write("warm-up", 0);  // opens the file
-    long long before = allocations;
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < count; ++i) log.Write(std::move(texts[static_cast<size_t>(i)]), i);
-    QueryPerformanceCounter(&end);
-    logAllocations = allocations - before;
-    logSeconds = Seconds(start, end);
+    qenerrorlog log(linesPath, nullptr);
+    log.Write("warm-up", 0);
+    for (int i = 0; i < count; ++i) log.Write(texts[static_cast<size_t>(i)], i);
     log.CloseFile();
   }
-
-  // The same bytes, one WriteFile per line inside the same named mutex.
-  std::vector<std::string> lines = ReadLines(logPath);
+  std::vector<std::string> lines = ReadLines(linesPath);
+  DeleteFileA(linesPath);
   if (lines.size() != static_cast<size_t>(count) + 1) {
     std::printf("log holds %u lines, expected %d\n", static_cast<unsigned>(lines.size()), count + 1);
     return 1;
   }
-  std::string mutexName = "ERRORLOGGING_BenchmarkBare" + DoubleToFixedString(GetCurrentProcessId(), 12, 0);
-  HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
-  HANDLE clockMutex = CreateMutexA(nullptr, FALSE, "TIMERCLASS_GETTIME_MUTEX_Benchmark");
-  // Bare rate, then the same with the log's other kernel calls added one by
-  // one (the clock's mutex, the append lock), to show where the time goes.
-  double bareSeconds[3] = {};
-  for (int variant = 0; variant < 3; ++variant) {
-    HANDLE bare = CreateFileA(barePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    QueryPerformanceCounter(&start);
-    for (int i = 1; i <= count; ++i) {
-      if (WaitForSingleObject(mutex, 100) != WAIT_OBJECT_0) continue;
-      if (variant >= 1 && WaitForSingleObject(clockMutex, 30) == WAIT_OBJECT_0) ReleaseMutex(clockMutex);
-      OVERLAPPED region = {};
-      region.Offset = 0xFFFFFFFE;
-      region.OffsetHigh = 0x7FFFFFFF;
-      if (variant >= 2) LockFileEx(bare, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region);
-      DWORD written = 0;
-      const std::string& line = lines[static_cast<size_t>(i)];
-      WriteFile(bare, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-      if (variant >= 2) UnlockFileEx(bare, 0, 1, 0, &region);
-      ReleaseMutex(mutex);
-    }
-    QueryPerformanceCounter(&end);
-    bareSeconds[variant] = Seconds(start, end);
-    CloseHandle(bare);
-  }
-  CloseHandle(clockMutex);
-  CloseHandle(mutex);
 
-  double logRate = count / logSeconds, bareRate = count / bareSeconds[0];
-  std::printf("lines                                  %d\n", count);
+  std::string mutexName = "ERRORLOGGING_BenchmarkBare" + DoubleToFixedString(GetCurrentProcessId(), 12, 0);
+  BareWriter bare = {CreateMutexA(nullptr, FALSE, mutexName.c_str()),
+                     CreateMutexA(nullptr, FALSE, "TIMERCLASS_GETTIME_MUTEX_Benchmark"),
+                     CreateMutexA(nullptr, FALSE, "TQLOG_APPEND_GUARD_Benchmark"), {}};
+  for (int variant = Bare; variant < Variants; ++variant)
+    bare.files[variant] = CreateFileA(barePaths[variant], GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+
+  // Rounds of the log, then each bare variant, on the same slice of lines:
+  // a shared machine's changing load falls on all of them alike. The bare
+  // variants add the log's other kernel calls one by one (the clock's mutex,
+  // then the append guard taken in one wait with the log mutex, as the log
+  // takes it), to show where the time goes; last, for comparison, the guard
+  // as a byte lock on the file, two calls per line.
+  LARGE_INTEGER start, end;
+  long long logAllocations = 0;
+  double logSeconds = 0, bareSeconds[Variants] = {};
+  qenerrorlog log(logPath, nullptr);
+  log.Write("warm-up", 0);  // opens the file
+  for (int round = 0; round < rounds; ++round) {
+    int from = static_cast<int>(static_cast<long long>(count) * round / rounds);
+    int to = static_cast<int>(static_cast<long long>(count) * (round + 1) / rounds);
+    long long before = allocations;
+    QueryPerformanceCounter(&start);
+    for (int i = from; i < to; ++i) log.Write(std::move(texts[static_cast<size_t>(i)]), i);
+    QueryPerformanceCounter(&end);
+    logAllocations += allocations - before;
+    logSeconds += Seconds(start, end);
+    for (int variant = Bare; variant < Variants; ++variant) {
+      QueryPerformanceCounter(&start);
+      for (int i = from; i < to; ++i) bare.Write(variant, lines[static_cast<size_t>(i) + 1]);
+      QueryPerformanceCounter(&end);
+      bareSeconds[variant] += Seconds(start, end);
+    }
+  }
+  log.CloseFile();
+  for (int variant = Bare; variant < Variants; ++variant) {
+    CloseHandle(bare.files[variant]);
+    DeleteFileA(barePaths[variant]);
+  }
+  CloseHandle(bare.guard);
+  CloseHandle(bare.clockMutex);
+  CloseHandle(bare.mutex);
+  size_t logLines = ReadLines(logPath).size();
+  DeleteFileA(logPath);
+  if (logLines != static_cast<size_t>(count) + 1) {
+    std::printf("log holds %u lines, expected %d\n", static_cast<unsigned>(logLines), count + 1);
+    return 1;
+  }
+
+  double logRate = count / logSeconds, bareRate = count / bareSeconds[Bare];
+  double guardRate = count / bareSeconds[Guard];
+  std::printf("lines                                  %d (in %d rounds)\n", count, rounds);
   std::printf("log  (qenerrorlog::Write)              %.0f lines/s\n", logRate);
   std::printf("bare (WriteFile in the named mutex)    %.0f lines/s\n", bareRate);
   std::printf("ratio log/bare                         %.1f %%\n", 100.0 * logRate / bareRate);
-  std::printf("bare + clock mutex                     %.0f lines/s\n", count / bareSeconds[1]);
-  std::printf("bare + clock mutex + append lock       %.0f lines/s\n", count / bareSeconds[2]);
+  std::printf("bare + clock mutex                     %.0f lines/s\n", count / bareSeconds[ClockMutex]);
+  std::printf("bare + clock mutex + append guard      %.0f lines/s\n", guardRate);
+  std::printf("ratio log/(bare + mutexes + guard)     %.1f %%\n", 100.0 * logRate / guardRate);
+  std::printf("bare + clock mutex + byte lock         %.0f lines/s (the guard as a lock on the file)\n",
+              count / bareSeconds[ByteLock]);
   std::printf("heap allocations                       %lld in the log loop (%.3f per line)\n", logAllocations,
               static_cast<double>(logAllocations) / count);
-  DeleteFileA(logPath);
-  DeleteFileA(barePath);
   return 0;
 }

@@ -236,8 +236,12 @@ TEST_F(PcReport, WholeReportOnThisPc) {
   ThePcInfoProviders = SystemPcInfoProviders();
   LogPcInfo();
   std::string report = Report();
+  // On 64-bit Windows (Wine's 64-bit prefix) a 32-bit process is WOW64 and
+  // reports 64 bits; a 64-bit process is not WOW64 and reports 32.
+  const char* bits = sizeof(void*) == 4 ? "  O/S Bits      : 64\n" : "  O/S Bits      : 32\n";
+  EXPECT_NE(std::string::npos, report.find(bits)) << bits;
   for (const char* part : {">>>>>>>>>>>>>>>>>   PC INFO  <<<<<<<<<<<<<<<<<<<<<<", ".......  O/S INFO .......",
-                           "  O/S Bits      : 32", ".......  PC MEMORY INFO .......", ".......  DISK INFO .......",
+                           ".......  PC MEMORY INFO .......", ".......  DISK INFO .......",
                            "Disk C", "  Number of Drives : ", ".......  CPU INFO .......", " .......  NETWORK INFO ....... ",
                            ">>>>>>>>>>>>>>>>> END PC INFO <<<<<<<<<<<<<<<<<<<<<<"})
     EXPECT_NE(std::string::npos, report.find(part)) << part;

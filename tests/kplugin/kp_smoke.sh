@@ -3,10 +3,17 @@
 # program against its device, then stops and deletes the service.
 #   kp_smoke.sh BIN_FOLDER
 # Needs the Wine environment of tools/wine-env.sh (WINEPREFIX, a warm server).
+# The services go through Wine's 64-bit service control. The client is the
+# bin folder's kplugin_smoke.exe, or TQ_KP_SMOKE_CLIENT run with
+# TQ_KP_SMOKE_WINE (tools/test.sh gives the 32-bit one, as the programs that
+# open the drivers are 32-bit).
 set -uo pipefail
 bin=${1:?usage: kp_smoke.sh BIN_FOLDER}
 : "${WINEPREFIX:?source tools/wine-env.sh and run tq_wine_start first}"
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
+client=${TQ_KP_SMOKE_CLIENT:-$bin/kplugin_smoke.exe}
+client_wine=${TQ_KP_SMOKE_WINE:-$wine}
+echo "client: $client_wine $client"
 drivers="$WINEPREFIX/drive_c/windows/system32/drivers"
 step_timeout=60
 failed=0
@@ -46,7 +53,7 @@ install_service() {
 # seconds after the last program exits. A program that only waits keeps them
 # up for the whole run; started first, it also gives them no pipe of ours to
 # hold open.
-"$wine" "$bin/kplugin_smoke.exe" --hold=900 </dev/null >/dev/null 2>&1 &
+"$client_wine" "$client" --hold=900 </dev/null >/dev/null 2>&1 &
 holder=$!
 
 current=""
@@ -66,7 +73,7 @@ for entry in TQ38V1:14 TQ38V2:9 TQ58V1:12 TQ58V2:8; do
   if ! install_service "$name"; then
     failed=1; remove_service "$name"; current=""; continue
   fi
-  if ! timeout 120 "$wine" "$bin/kplugin_smoke.exe" "--device=$name" "--version=$version" </dev/null; then
+  if ! timeout 120 "$client_wine" "$client" "--device=$name" "--version=$version" </dev/null; then
     echo "smoke program failed for $name"; failed=1
   fi
   out=$(sc stop "$name")
