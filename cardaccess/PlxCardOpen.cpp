@@ -20,6 +20,9 @@ void ReadCardInfo(PlxCardHandle* handle, const PciLocation& location) {
   info.location = location;
   CallWinDriver(kRequestCardInfo, handle->device, &info, sizeof(info));
   handle->location = info.location;
+  // The whole registration record starts afresh: while counting, the scratch
+  // handle would otherwise carry the previous card's handle into this one's.
+  std::memset(&handle->registration, 0, sizeof(handle->registration));
   handle->registration.card = info.card;
 }
 

@@ -94,15 +94,6 @@ void Put32(uint8_t* config, uint32_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) config[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool IsAbsolute(const std::string& path) {
-  return (path.size() > 1 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-}
-
 // The default PLX EEPROM contents: device and vendor identifier, then a
 // pattern that tells every word apart.
 std::vector<uint16_t> DefaultEeprom(const SimDevice& device, int wordCount) {
@@ -211,6 +202,13 @@ std::unique_ptr<SimDevice> LoadDevice(const std::string& file, int number) {
 
 }  // namespace
 
+std::string BesideBusFile(const std::string& busFile, const std::string& name) {
+  const bool absolute = (name.size() > 1 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+  if (name.empty() || absolute) return name;
+  const size_t slash = busFile.find_last_of("\\/");
+  return slash == std::string::npos ? name : busFile.substr(0, slash + 1) + name;
+}
+
 SimBus::SimBus(const std::string& busFile) {
   char full[MAX_PATH] = {};
   DWORD length = GetFullPathNameA(busFile.c_str(), MAX_PATH, full, nullptr);
@@ -235,7 +233,7 @@ SimBus::SimBus(const std::string& busFile) {
   }
   std::string journal = ReadKey(busFile_, "SimulatedBus", "Journal");
   if (!journal.empty()) {
-    if (!IsAbsolute(journal)) journal = FolderOf(busFile_) + journal;
+    journal = BesideBusFile(busFile_, journal);
     // Shared, so that a test can read it while the bus runs.
     journal_ = _fsopen(journal.c_str(), "w", _SH_DENYNO);
     if (!journal_) throw SimBusFileError{"cannot write the journal " + journal};

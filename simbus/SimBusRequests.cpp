@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "SimBus.h"
-#include "WinDriver.h"
+#include "SimBusRecords.h"
 
 namespace {
 
@@ -40,13 +40,13 @@ bool SimBus::Control(uint32_t code, void* in, uint32_t inSize, uint32_t* status)
     uint32_t (SimBus::*answer)(void*);
   };
   static const Entry kRequests[] = {
-      {kRequestPciScan, sizeof(PciScanRequest), &SimBus::Scan},
-      {kRequestCardInfo, sizeof(PciCardInfoRequest), &SimBus::CardInfo},
-      {kRequestCardRegister, sizeof(CardRegisterRequest), &SimBus::Register},
-      {kRequestCardRelease, sizeof(CardRegisterRequest), &SimBus::Release},
-      {kRequestConfigAccess, sizeof(PciConfigRequest), &SimBus::Config},
-      {kRequestTransfer, sizeof(TransferRequest), &SimBus::Transfer},
-      {kRequestVersion, sizeof(VersionRequest), &SimBus::Version},
+      {simreq::kPciScan, sizeof(simreq::Scan), &SimBus::Scan},
+      {simreq::kCardInfo, sizeof(simreq::CardInfo), &SimBus::CardInfo},
+      {simreq::kCardRegister, sizeof(simreq::Register), &SimBus::Register},
+      {simreq::kCardRelease, sizeof(simreq::Register), &SimBus::Release},
+      {simreq::kConfigAccess, sizeof(simreq::Config), &SimBus::Config},
+      {simreq::kTransfer, sizeof(simreq::Transfer), &SimBus::Transfer},
+      {simreq::kVersion, sizeof(simreq::Version), &SimBus::Version},
   };
   for (const Entry& entry : kRequests) {
     if (entry.code != code) continue;
@@ -65,62 +65,63 @@ SimDevice* SimBus::FindByLocation(uint32_t bus, uint32_t slot, uint32_t function
 }
 
 uint32_t SimBus::Scan(void* record) {
-  auto* scan = static_cast<PciScanRequest*>(record);
+  auto* scan = static_cast<simreq::Scan*>(record);
   uint32_t found = 0;
   for (auto& device : devices_) {
-    if (found == kMaxScanDevices) break;
+    if (found == simreq::kScanDevices) break;
     if (scan->vendorId != 0 && scan->vendorId != device->vendorId) continue;
     if (scan->deviceId != 0 && scan->deviceId != device->deviceId) continue;
-    scan->ids[found] = PciDeviceIds{device->vendorId, device->deviceId};
-    scan->locations[found] = PciLocation{device->bus, device->slot, device->function};
+    scan->ids[found].vendorId = device->vendorId;
+    scan->ids[found].deviceId = device->deviceId;
+    scan->locations[found] = simreq::Location{device->bus, device->slot, device->function};
     ++found;
   }
-  scan->deviceCount = found;
+  scan->count = found;
   return 0;
 }
 
 uint32_t SimBus::CardInfo(void* record) {
-  auto* info = static_cast<PciCardInfoRequest*>(record);
+  auto* info = static_cast<simreq::CardInfo*>(record);
   std::memset(&info->card, 0, sizeof(info->card));
   SimDevice* device = FindByLocation(info->location.bus, info->location.slot, info->location.function);
   if (!device) return kStatusRefused;
-  CardDescription& card = info->card;
+  simreq::Card& card = info->card;
   uint32_t count = 0;
-  auto next = [&card, &count]() -> ResourceItem* {
-    return count < static_cast<uint32_t>(kMaxResourceItems) ? &card.items[count++] : nullptr;
+  auto next = [&card, &count]() -> simreq::Item* {
+    return count < static_cast<uint32_t>(simreq::kItems) ? &card.items[count++] : nullptr;
   };
   for (int b = 0; b < 6; ++b) {
     const SimBar& bar = device->bars[b];
     if (!bar.present) continue;
-    ResourceItem* item = next();
+    simreq::Item* item = next();
     if (!item) break;
     if (bar.isIo) {
-      item->type = kItemIo;
-      item->io.portAddress = bar.base;
+      item->type = simreq::kIo;
+      item->io.port = bar.base;
       item->io.length = bar.length;
-      item->io.barNumber = static_cast<uint32_t>(b);
+      item->io.bar = static_cast<uint32_t>(b);
     } else {
-      item->type = kItemMemory;
-      item->memory.physicalAddress = bar.base;
+      item->type = simreq::kMemory;
+      item->memory.physical = bar.base;
       item->memory.length = bar.length;
-      item->memory.transferAddress = bar.base;
-      item->memory.barNumber = static_cast<uint32_t>(b);
+      item->memory.transfer = bar.base;
+      item->memory.bar = static_cast<uint32_t>(b);
     }
   }
   for (int i = 0; i < device->strayMemoryItems; ++i) {
-    ResourceItem* item = next();
+    simreq::Item* item = next();
     if (!item) break;
-    item->type = kItemMemory;
-    item->memory.physicalAddress = StrayAddress(*device, i);
+    item->type = simreq::kMemory;
+    item->memory.physical = StrayAddress(*device, i);
     item->memory.length = static_cast<uint32_t>(device->strayMemory[i].size());
-    item->memory.transferAddress = item->memory.physicalAddress;
-    item->memory.barNumber = 6;
+    item->memory.transfer = item->memory.physical;
+    item->memory.bar = 6;
   }
   int interrupts = device->irq < 0 ? 0 : device->twoInterrupts ? 2 : 1;
   for (int i = 0; i < interrupts; ++i) {
-    ResourceItem* item = next();
+    simreq::Item* item = next();
     if (!item) break;
-    item->type = kItemInterrupt;
+    item->type = simreq::kInterrupt;
     item->interrupt.irq = static_cast<uint32_t>(device->irq);
   }
   card.itemCount = count;
@@ -128,25 +129,25 @@ uint32_t SimBus::CardInfo(void* record) {
 }
 
 uint32_t SimBus::Register(void* record) {
-  auto* request = static_cast<CardRegisterRequest*>(record);
+  auto* request = static_cast<simreq::Register*>(record);
   request->cardHandle = 0;
-  CardDescription& card = request->card;
-  uint32_t count = card.itemCount > static_cast<uint32_t>(kMaxResourceItems) ? kMaxResourceItems : card.itemCount;
+  simreq::Card& card = request->card;
+  uint32_t count = card.itemCount > static_cast<uint32_t>(simreq::kItems) ? simreq::kItems : card.itemCount;
   // The card is the one whose range the first memory or I/O item names; a
   // card without ranges registers as it is.
   SimDevice* owner = nullptr;
   bool hasRange = false;
   for (uint32_t i = 0; i < count && !owner; ++i) {
-    const ResourceItem& item = card.items[i];
-    if (item.type == kItemMemory) {
+    const simreq::Item& item = card.items[i];
+    if (item.type == simreq::kMemory) {
       hasRange = true;
       for (auto& candidate : devices_) {
-        if (MemoryFor(*candidate, item.memory.physicalAddress)) owner = candidate.get();
+        if (MemoryFor(*candidate, item.memory.physical)) owner = candidate.get();
       }
-    } else if (item.type == kItemIo) {
+    } else if (item.type == simreq::kIo) {
       hasRange = true;
       int bar = 0;
-      FindRange(item.io.portAddress, 1, true, &owner, &bar);
+      FindRange(item.io.port, 1, true, &owner, &bar);
     }
   }
   if (hasRange && !owner) return kStatusRefused;
@@ -154,12 +155,12 @@ uint32_t SimBus::Register(void* record) {
   if (owner && owner->locked) return 0;
   int interrupt = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    ResourceItem& item = card.items[i];
-    if (item.type == kItemMemory) {
-      uint8_t* memory = MemoryFor(*owner, item.memory.physicalAddress);
-      item.memory.userDirectAddress = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(memory));
-    } else if (item.type == kItemInterrupt) {
-      item.interrupt.interruptHandle = InterruptHandleFor(owner, interrupt++);
+    simreq::Item& item = card.items[i];
+    if (item.type == simreq::kMemory) {
+      uint8_t* memory = MemoryFor(*owner, item.memory.physical);
+      item.memory.userDirect = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(memory));
+    } else if (item.type == simreq::kInterrupt) {
+      item.interrupt.handle = InterruptHandleFor(owner, interrupt++);
     }
   }
   uint32_t handle = nextCardHandle_++;
@@ -171,21 +172,21 @@ uint32_t SimBus::Register(void* record) {
 
 uint32_t SimBus::Release(void* record) {
   // By card handle alone: the items may have changed since registration.
-  auto* request = static_cast<CardRegisterRequest*>(record);
+  auto* request = static_cast<simreq::Register*>(record);
   return registrations_.erase(request->cardHandle) == 1 ? 0 : kStatusRefused;
 }
 
 uint32_t SimBus::Config(void* record) {
-  auto* request = static_cast<PciConfigRequest*>(record);
+  auto* request = static_cast<simreq::Config*>(record);
   SimDevice* device = FindByLocation(request->location.bus, request->location.slot, request->location.function);
-  if (!device || request->bufferAddress == 0 || request->byteCount < 1 || request->byteCount > 4 ||
-      request->offset + request->byteCount > sizeof(device->config)) {
+  if (!device || request->buffer == 0 || request->count < 1 || request->count > 4 ||
+      request->offset + request->count > sizeof(device->config)) {
     return kStatusRefused;
   }
   // Only reads: the system never writes configuration space.
-  if (request->readFlag == 0) return kStatusRefused;
-  uint8_t* buffer = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(request->bufferAddress));
-  std::memcpy(buffer, device->config + request->offset, request->byteCount);
+  if (request->read == 0) return kStatusRefused;
+  uint8_t* buffer = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(request->buffer));
+  std::memcpy(buffer, device->config + request->offset, request->count);
   return 0;
 }
 
@@ -229,16 +230,16 @@ void SimBus::IoWrite(SimDevice& device, int bar, uint32_t offset, uint8_t value)
 }
 
 uint32_t SimBus::Transfer(void* record) {
-  auto* request = static_cast<TransferRequest*>(record);
+  auto* request = static_cast<simreq::Transfer*>(record);
   uint32_t command = request->command;
-  bool portValue = command == kReadPortByteValue || command == kWritePortByteValue;
-  bool io = portValue || (command >= kReadIoBytes && command <= kWriteIoDwords);
-  bool memory = command >= kReadMemBytes && command <= kWriteMemDwords;
+  bool portValue = command == simreq::kPortReadByte || command == simreq::kPortWriteByte;
+  bool io = portValue || (command >= simreq::kIoReadFirst && command < simreq::kIoWriteFirst + 3);
+  bool memory = command >= simreq::kMemReadFirst && command < simreq::kMemWriteFirst + 3;
   if (!io && !memory) return kStatusRefused;
-  uint32_t first = io ? kReadIoBytes : kReadMemBytes;
-  bool isRead = portValue ? command == kReadPortByteValue : command - first < 3;
+  uint32_t first = io ? simreq::kIoReadFirst : simreq::kMemReadFirst;
+  bool isRead = portValue ? command == simreq::kPortReadByte : command - first < 3;
   uint32_t unit = portValue ? 1u : 1u << ((command - first) % 3);
-  uint32_t count = portValue ? 1u : request->byteCount;
+  uint32_t count = portValue ? 1u : request->count;
   if (count == 0 || count % unit != 0) return kStatusRefused;
   SimDevice* device = nullptr;
   int bar = 0;
@@ -246,14 +247,14 @@ uint32_t SimBus::Transfer(void* record) {
   uint32_t offset = static_cast<uint32_t>(request->address - device->bars[bar].base);
   if (portValue) {
     if (isRead) {
-      request->dataAddress = IoRead(*device, bar, offset);
+      request->data = IoRead(*device, bar, offset);
     } else {
-      IoWrite(*device, bar, offset, static_cast<uint8_t>(request->dataAddress));
+      IoWrite(*device, bar, offset, static_cast<uint8_t>(request->data));
     }
     return 0;
   }
-  if (request->dataAddress == 0) return kStatusRefused;
-  uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(request->dataAddress));
+  if (request->data == 0) return kStatusRefused;
+  uint8_t* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(request->data));
   // Little-endian units arrive a byte at a time, lowest address first.
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t at = request->autoIncrement ? offset + i : offset + (i % unit);
@@ -270,7 +271,7 @@ uint32_t SimBus::Transfer(void* record) {
 }
 
 uint32_t SimBus::Version(void* record) {
-  auto* request = static_cast<VersionRequest*>(record);
+  auto* request = static_cast<simreq::Version*>(record);
   request->version = driverVersion_;
   std::memset(request->text, 0, sizeof(request->text));
   std::strncpy(request->text, "Simulated bus", sizeof(request->text) - 1);

@@ -15,6 +15,9 @@ struct SimDeviceConfig {
   std::string section;
 };
 
+// A file named in the bus file: a relative name lies beside the bus file.
+std::string BesideBusFile(const std::string& busFile, const std::string& name);
+
 class SimCardModel {
  public:
   virtual ~SimCardModel() = default;

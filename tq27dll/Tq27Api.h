@@ -86,37 +86,94 @@ enum Tq27ApiError : int32_t {
   TQ27ER_CARDLOCKED = 27,
 };
 
+// The exports. "card" is the 0-based card index. Every export but Open and
+// Close first runs the guard: 2 before Tq27ApiOpen (or after Tq27ApiClose),
+// 3 for a card index outside 0 .. card count - 1, 27 when the card's mutex
+// (shared by every process) is not had within 1000 ms. Then 4 for a card
+// without IRIG section (IRIG exports), 5 without bit synchronizer (bitsync
+// exports), 12 when the bit synchronizer is not a newer card (ordinals 9 on).
+// A null output pointer gives the export's own failure code after those
+// checks. Outputs are written only on success unless said otherwise.
 extern "C" {
+// Ordinal 1. Writes 0 to *reserved, the card count (0..8) to *cardCount and,
+// for each card i below the count, bitsyncOpened[i] (1 when its bit
+// synchronizer opened) and secondFlag[i] (always 0); entries from the count
+// on are left as they were (pass arrays of 8). Lets the other exports work.
+// Returns 0.
 int32_t TQ27_CALL Tq27ApiOpen(uint8_t* reserved, int32_t* cardCount, int32_t bitsyncOpened[8],
                               int32_t secondFlag[8]);
+// Ordinal 2. The guarded exports answer 2 again; the cards stay open.
 void TQ27_CALL Tq27ApiClose();
+// Ordinal 3. *status := IRIG status 1 OK, 2 busy, 3 flywheel, 4 error,
+// 5 internal clock. Failure 7.
 int32_t TQ27_CALL Tq27ApiGetIrigStatus(int32_t card, int32_t* status);
+// Ordinal 4. *seconds := the card's time as seconds of the year (day counted
+// from 1). Failure 8, with *seconds 0.
 int32_t TQ27_CALL Tq27ApiGetIrigNowtime(int32_t card, double* seconds);
+// Ordinal 5. Reads *setup (20 bytes) and loads the IRIG reader (the internal
+// clock is seeded from the PC clock, which takes up to a second). Failure 9,
+// its reason in the library's log.
 int32_t TQ27_CALL Tq27ApiLoadIrigSetup(int32_t card, IrigSetupRecord* setup);
+// Ordinal 6. *status := lock status 0 no clock or signal, 1 search, 2 lock,
+// 3 skipped (the bit synchronizer was busy: shown as lock), 4 error,
+// 5 does not exist. Failure 10.
 int32_t TQ27_CALL Tq27ApiGetBitsyncStatus(int32_t card, int32_t* status);
+// Ordinal 7. *maxSource := 12 on a newer card, else 3. Failure 5 (null pointer).
 int32_t TQ27_CALL Tq27ApiGetBitsyncMaxInputSource(int32_t card, int32_t* maxSource);
+// Ordinal 8. Reads *setup (36 bytes) and sends the whole set-up with the
+// card's quick-react mode. Failure 11 (also for a bit rate above 159,999,999),
+// logged.
 int32_t TQ27_CALL Tq27ApiLoadBitsyncSetup(int32_t card, Tq27BitsyncSetup* setup);
+// Ordinal 9. *option20Mbit and *optionBert := 1 or 0 (one byte each). After
+// failure 13 they hold the defaults 1 (20 MBit installed) and 0 (no BERT).
 int32_t TQ27_CALL Tq27ApiGetBitsyncOptions(int32_t card, uint8_t* option20Mbit, uint8_t* optionBert);
+// Ordinal 10. *firmwareVersion and *firmwareRevision := the configuration's
+// version and revision. After failure 13 both are 0.
 int32_t TQ27_CALL Tq27ApiGetBitsyncFirmware(int32_t card, int32_t* firmwareVersion,
                                             int32_t* firmwareRevision);
+// Ordinal 11. *bitRate := the programmed bit rate. Failure 14.
 int32_t TQ27_CALL Tq27ApiGetBitsyncProgrammedBitRate(int32_t card, int32_t* bitRate);
+// Ordinal 12. *inputCode := the programmed input code 0..29. Failure 15
+// (a byte of no code leaves that byte in *inputCode).
 int32_t TQ27_CALL Tq27ApiGetBitsyncProgrammedInputCode(int32_t card, int32_t* inputCode);
+// Ordinal 13. *outputCode := the programmed output code 0..17. Failure 16.
 int32_t TQ27_CALL Tq27ApiGetBitsyncProgrammedOutputCode(int32_t card, int32_t* outputCode);
+// Ordinal 14. *loopBandwidth := the programmed loop bandwidth index 0..7. Failure 17.
 int32_t TQ27_CALL Tq27ApiGetBitsyncProgrammedLoopBw(int32_t card, uint8_t* loopBandwidth);
+// Ordinal 15. *s1 .. *s4 := operational status flags 0..3, one byte of 0 or
+// 1 each. Failure 18.
 int32_t TQ27_CALL Tq27ApiGetBitSyncOperationalStatus(int32_t card, char* s1, char* s2, char* s3,
                                                      char* s4);
+// Ordinal 16. *b1 .. *b5 := the five built-in-test bytes. Failure 19.
 int32_t TQ27_CALL Tq27ApiGetBIT(int32_t card, char* b1, char* b2, char* b3, char* b4, char* b5);
+// Ordinal 17. *bitCount := the link-analysis bit count (30 bits). Failure 20.
 int32_t TQ27_CALL Tq27ApiGetLinkAnalysisBitCount(int32_t card, int32_t* bitCount);
+// Ordinal 18. *errorCount := the link-analysis error count. Failure 21.
 int32_t TQ27_CALL Tq27ApiGetLinkAnalysisErrorCount(int32_t card, int32_t* errorCount);
+// Ordinal 19. *s1 .. *s3 := link-analysis status flags, 0 or 1. Failure 25.
 int32_t TQ27_CALL Tq27ApiGetLinkAnalysisOperationalStatus(int32_t card, char* s1, char* s2,
                                                           char* s3);
+// Ordinals 20 to 22. text (a buffer of at least 8 bytes; the operator program
+// passes 18) := the value as the card sends it, at most 7 characters and a
+// terminating zero; empty when the reading is switched off. Failures 22
+// (offset frequency), 23 (signal voltage), 24 (Es/No), text untouched.
 int32_t TQ27_CALL Tq27ApiGetGetOffsetFrequency(int32_t card, char* text);
 int32_t TQ27_CALL Tq27ApiGetSignalVoltage(int32_t card, char* text);
 int32_t TQ27_CALL Tq27ApiGetEstimatedEsNo(int32_t card, char* text);
+// Ordinal 23. Keeps the low byte of mode as the card's quick-react mode
+// (sent with every later set-up) and sends it. Failure 26.
 int32_t TQ27_CALL Tq27ApiSetBitsyncQuickReactMode(int32_t card, int32_t mode);
+// Ordinal 24. *fspOption := 1 when the FSP signal-quality mode is available,
+// else 0; written 0 first, so it is 0 after any failure. Failure 5.
 int32_t TQ27_CALL Tq27ApiGetBsEnableFspOption(int32_t card, uint8_t* fspOption);
+// Ordinal 25. Switches the FSP signal-quality mode on with a, b, c and the
+// pattern's high and low words d and e; refused unless 1 <= b <= 64,
+// 0 <= c <= 14 and b <= a <= 65535. Failure 5.
 int32_t TQ27_CALL Tq27ApiEnableBsFspSigQualMode(int32_t card, int32_t a, int32_t b, int32_t c,
                                                 int32_t d, int32_t e);
+// Ordinal 26. Switches it off. Failure 5.
 int32_t TQ27_CALL Tq27ApiDisableBsFspSigQualMode(int32_t card);
+// Ordinal 27. *count := the last FSP count. Failure 5 (no count is held).
 int32_t TQ27_CALL Tq27ApiGetBsFspCount(int32_t card, int16_t* count);
 }
+

@@ -29,12 +29,10 @@ class StreamBuilder {
   int32_t* count_;
 };
 
-// Refuses what the card could not take as meant: a rate whose first digit
-// collides with other command bytes, and codes that have no command byte.
+// Refuses a rate whose first digit byte would collide with other command
+// bytes. Codes without a command byte are not refused: they send no byte.
 const char* SetupRefusal(const Tq27BitsyncSetup* setup) {
   if (static_cast<uint32_t>(setup->BitRate) > kMaxBitRate) return "BitRate out of range";
-  if (setup->InputCode < 0 || setup->InputCode > 31) return "InputCode out of range";
-  if (setup->OutputCode < 0 || setup->OutputCode > 18) return "OutputCode out of range";
   return nullptr;
 }
 

@@ -118,16 +118,15 @@ bool tq27bitsyncclass::GetBitsyncProgrammedLoopBw(uint8_t* index) {
   if (!IsSpecialCommandEnabled(0xEC)) return true;
   uint8_t reply[3];
   if (!RequestSpecialStatus(0xEC, 3, reply)) return false;
-  static const uint8_t kBytes[8] = {0x8B, 0x88, 0x85, 0x82, 0x81, 0x8F, 0x8E, 0x8D};
+  // Only the flag bit and the low nibble count; a byte of no other index,
+  // 0x0D or 0x0B among them, reads as the last one.
+  static const uint8_t kBytes[7] = {0x8B, 0x88, 0x85, 0x82, 0x81, 0x8F, 0x8E};
   const uint8_t b = reply[2] & 0x8F;
-  for (uint8_t i = 0; i < 8; ++i) {
-    if (kBytes[i] == b) {
-      *index = i;
-      return true;
-    }
-  }
-  // A byte of no loop bandwidth is no reading, not the widest bandwidth.
-  return false;
+  uint8_t found = 7;
+  for (uint8_t i = 0; i < 7; ++i)
+    if (kBytes[i] == b) found = i;
+  *index = found;
+  return true;
 }
 
 bool tq27bitsyncclass::GetBitSyncOperationalStatus(bool* f0, bool* f1, bool* f2, bool* f3,

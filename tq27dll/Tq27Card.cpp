@@ -2,9 +2,8 @@
 
 #include "Conversions.h"
 #include "LogFrontEnds.h"
+#include "Tq27Library.h"
 #include "irig/CardRegisterPort.h"
-
-PlxCardRecord Tq27CardRecords[Tq27MaxCards];
 
 namespace {
 
@@ -134,10 +133,10 @@ bool tq27cardclass::GetProgrammedLoopBw(uint8_t* v) {
 bool tq27cardclass::GetOperationalStatus(char* x1, char* x2, char* x3, char* x4, char* x5,
                                          char* x6, char* x7, char* x8) {
   if (!Special()) return false;
+  // A reading switched off leaves the caller's bytes exactly as they were.
+  if (!IsSpecialCommandEnabled(0xE0)) return true;
   bool f[8] = {};
   char* out[8] = {x1, x2, x3, x4, x5, x6, x7, x8};
-  // Start from the caller's bytes: a reading switched off leaves them as they were.
-  for (int i = 0; i < 8; ++i) f[i] = *out[i] != 0;
   if (!bitsync->GetBitSyncOperationalStatus(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]))
     return false;
   for (int i = 0; i < 8; ++i) *out[i] = FlagByte(f[i]);
@@ -153,7 +152,8 @@ bool tq27cardclass::GetLinkAnalysisErrorCount(int32_t* v) {
 
 bool tq27cardclass::GetLinkAnalysisOperationalStatus(char* s1, char* s2, char* s3) {
   if (!Special()) return false;
-  bool f[3] = {*s1 != 0, *s2 != 0, *s3 != 0};
+  if (!IsSpecialCommandEnabled(0xE4)) return true;
+  bool f[3] = {};
   if (!bitsync->GetLinkAnalysisOperationalStatus(&f[0], &f[1], &f[2])) return false;
   *s1 = FlagByte(f[0]);
   *s2 = FlagByte(f[1]);

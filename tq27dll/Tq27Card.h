@@ -9,9 +9,6 @@
 #include "Tq27Bitsync.h"
 #include "irig/Tq38Irig.h"
 
-// Filled by the card count at load; the card object copies its entry.
-extern PlxCardRecord Tq27CardRecords[Tq27MaxCards];
-
 class tq27cardclass {
  public:
   tq27cardclass(int cardIndex, int pciSlot, uint8_t is9056);

@@ -4,20 +4,34 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "CardTable.h"
 #include "Tq27Api.h"
 
 class tq27cardclass;
 
-extern int32_t Tq27CardCount;
-extern tq27cardclass* Tq27Cards[Tq27MaxCards];
-extern HANDLE Tq27CardMutexes[Tq27MaxCards];
-extern volatile uint8_t Tq27ApiOpened;
-extern int32_t LockFailureCount;
+extern CardTable<tq27cardclass> Tq27Table;
 
-// True when the caller now holds the card's mutex; code says why not.
-bool CheckAndLockCard(int32_t card, int32_t* code);
-void UnlockCard(int32_t card);
+// The library's state by the names it goes by.
+inline int32_t& Tq27CardCount = Tq27Table.count;
+inline tq27cardclass* (&Tq27Cards)[kMaxCards] = Tq27Table.cards;
+inline PlxCardRecord (&Tq27CardRecords)[kMaxCards] = Tq27Table.records;
+inline HANDLE (&Tq27CardMutexes)[kMaxCards] = Tq27Table.mutexes;
+inline volatile uint8_t& Tq27ApiOpened = Tq27Table.opened;
+inline int32_t& LockFailureCount = Tq27Table.lockFailures;
+
+static_assert(Tq27MaxCards == kMaxCards, "one card table size");
+
+// Every export but Open and Close checks the opened flag and the card index,
+// then takes the card's mutex (1000 ms).
+constexpr DWORD kTq27CardLockWaitMs = 1000;
+
+class CardLock;
+
+// The call guard: true when the card may be used and lock now holds its
+// mutex; otherwise code says why not (2, 3 or 27).
+bool CheckAndLockCard(int32_t card, int32_t* code, std::unique_ptr<CardLock>* lock);
 
 void StartTq27Cards();
 void StopTq27Cards();

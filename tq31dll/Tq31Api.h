@@ -122,40 +122,78 @@ enum Tq31ApiError : int {
   TQ31_CARD_LOCKED = 7,
 };
 
+// The exports. "card" is the 0-based card index (0 to the card count - 1),
+// "channel" the bit synchronizer channel, 0 or 1. The cards are found and
+// opened when the library is loaded; the card count and the channel flags do
+// not change until it is unloaded.
 #ifdef __cplusplus
 extern "C" {
 #endif
+// Ordinal 1. Writes 0 to *reserved, the card count (0..8) to *cardCount and,
+// for each card i below the count, 1 or 0 to channel0Present[i] and
+// channel1Present[i] (entries from the count on are left as they were: pass
+// arrays of 8). None of the four pointers may be null. Lets the IRIG exports
+// work. Returns TQ31_OK always.
 int TQ31_API Tq31ApiOpen(uint8_t* reserved, int* cardCount, int channel0Present[8], int channel1Present[8]);
+// Ordinal 2. The IRIG exports answer TQ31_NOT_OPENED again; the cards stay open.
 void TQ31_API Tq31ApiClose();
+// Ordinal 3. Reads the card's IRIG status into *status: 1 OK, 2 busy,
+// 3 flywheel, 4 error, 5 internal clock. Returns TQ31_OK, TQ31_NOT_OPENED,
+// TQ31_BAD_CARD, TQ31_NO_IRIG, TQ31_IRIG_STATUS_FAILED or TQ31_CARD_LOCKED
+// (the card's mutex not had in 500 ms); *status is written only on TQ31_OK.
 int TQ31_API Tq31ApiGetIrigStatus(int card, int* status);
+// Ordinal 4. Reads the card's IRIG time as seconds of the year (the card's
+// day counted from 1) into *seconds. Returns as Tq31ApiGetIrigStatus with
+// TQ31_IRIG_TIME_FAILED; after that failure *seconds is 0.
 int TQ31_API Tq31ApiGetIrigNowtime(int card, double* seconds);
+// Ordinal 5. Reads *setup (20 bytes) and loads the IRIG reader: the
+// external time code, or the internal clock seeded from the PC clock (which
+// takes up to a second). Returns as Tq31ApiGetIrigStatus with
+// TQ31_IRIG_SETUP_FAILED (its reason is in the library's log).
 int TQ31_API Tq31ApiLoadIrigSetup(int card, IrigSetupRecord* setup);
+// Ordinals 6 to 13: one exchange with the card's daughter card each, under
+// the card's mutex. True on success; false for a card index out of range
+// (logged "Not enough cards for this call"), a channel other than 0 or 1 or
+// one the card does not have, a null record, the card's mutex not had in
+// 2000 ms, a frame that could not be sent, or (reads only) a reply that did
+// not come whole. A read that fails leaves *out untouched.
+// Ordinal 6. Fills *out (48 bytes): the three items of the LA/FSP/Es-No block,
+// whatever the channel.
 bool TQ31_API ReadTq31LaFspEsnoStatus(int card, int channel, Tq31LaFspEsnoStatus* out);
+// Ordinal 7. Fills *out (40 bytes): the nine voltage readings, whatever the channel.
 bool TQ31_API ReadTq31VoltsStatus(int card, int channel, Tq31VoltsStatus* out);
+// Ordinal 8. Fills *out (68 bytes) with the set-up the channel reports.
 bool TQ31_API ReadTq31CurrentSetupStatus(int card, int channel, Tq31CurrentSetupStatus* out);
+// Ordinal 9. Fills *out (48 bytes) with the channel's receive BERT status.
 bool TQ31_API ReadTq31RxBertStatus(int card, int channel, Tq31RxBertStatus* out);
+// Ordinal 10. Fills *out (64 bytes) with the channel's extended status.
 bool TQ31_API ReadTq31ExtendedStatus(int card, int channel, Tq31ExtendedStatus* out);
+// Ordinal 11. Fills *out (60 bytes) with the card's GPIO block.
 bool TQ31_API ReadTq31GpioStatus(int card, Tq31GpioSetup* out);
+// Ordinal 12. Reads *setup (60 bytes) and sends the GPIO block. True when the
+// whole frame was sent.
 bool TQ31_API SetTq31GpioSetup(int card, const Tq31GpioSetup* setup);
+// Ordinal 13. Reads *setup (76 bytes; Tq38PcmSimLoopback is not sent) and
+// sends it as the channel's set-up. True when the whole frame was sent.
 bool TQ31_API SetTq31Setup(int card, int channel, const Tq31ChannelSetup* setup);
 #ifdef __cplusplus
 }
 #endif
 
 // The export types, for callers that bind the library by name.
-typedef int(TQ31_API* Tq31ApiOpenFn)(uint8_t*, int*, int*, int*);
+typedef int(TQ31_API* Tq31ApiOpenFn)(uint8_t* reserved, int* cardCount, int* channel0Present, int* channel1Present);
 typedef void(TQ31_API* Tq31ApiCloseFn)();
-typedef int(TQ31_API* Tq31ApiGetIrigStatusFn)(int, int*);
-typedef int(TQ31_API* Tq31ApiGetIrigNowtimeFn)(int, double*);
-typedef int(TQ31_API* Tq31ApiLoadIrigSetupFn)(int, IrigSetupRecord*);
-typedef bool(TQ31_API* ReadTq31LaFspEsnoStatusFn)(int, int, Tq31LaFspEsnoStatus*);
-typedef bool(TQ31_API* ReadTq31VoltsStatusFn)(int, int, Tq31VoltsStatus*);
-typedef bool(TQ31_API* ReadTq31CurrentSetupStatusFn)(int, int, Tq31CurrentSetupStatus*);
-typedef bool(TQ31_API* ReadTq31RxBertStatusFn)(int, int, Tq31RxBertStatus*);
-typedef bool(TQ31_API* ReadTq31ExtendedStatusFn)(int, int, Tq31ExtendedStatus*);
-typedef bool(TQ31_API* ReadTq31GpioStatusFn)(int, Tq31GpioSetup*);
-typedef bool(TQ31_API* SetTq31GpioSetupFn)(int, const Tq31GpioSetup*);
-typedef bool(TQ31_API* SetTq31SetupFn)(int, int, const Tq31ChannelSetup*);
+typedef int(TQ31_API* Tq31ApiGetIrigStatusFn)(int card, int* status);
+typedef int(TQ31_API* Tq31ApiGetIrigNowtimeFn)(int card, double* seconds);
+typedef int(TQ31_API* Tq31ApiLoadIrigSetupFn)(int card, IrigSetupRecord* setup);
+typedef bool(TQ31_API* ReadTq31LaFspEsnoStatusFn)(int card, int channel, Tq31LaFspEsnoStatus* out);
+typedef bool(TQ31_API* ReadTq31VoltsStatusFn)(int card, int channel, Tq31VoltsStatus* out);
+typedef bool(TQ31_API* ReadTq31CurrentSetupStatusFn)(int card, int channel, Tq31CurrentSetupStatus* out);
+typedef bool(TQ31_API* ReadTq31RxBertStatusFn)(int card, int channel, Tq31RxBertStatus* out);
+typedef bool(TQ31_API* ReadTq31ExtendedStatusFn)(int card, int channel, Tq31ExtendedStatus* out);
+typedef bool(TQ31_API* ReadTq31GpioStatusFn)(int card, Tq31GpioSetup* out);
+typedef bool(TQ31_API* SetTq31GpioSetupFn)(int card, const Tq31GpioSetup* setup);
+typedef bool(TQ31_API* SetTq31SetupFn)(int card, int channel, const Tq31ChannelSetup* setup);
 
 // The layouts are fixed: the operator program is built separately.
 static_assert(sizeof(bool) == 1, "bool results are one byte");

@@ -89,9 +89,27 @@ class tq31bitsyncclass {
   Tq31FeatureBlock features = {};
 
  private:
-  bool DrainTq31Fifo();
+  // How long an exchange still waits for reply bytes: 40 polls for the first
+  // byte and a fixed budget of polls for all the rest (untimed), or 1.0 s in
+  // all (timed).
+  struct ReplyWait {
+    bool timed = false;
+    double start = 0;
+    bool gotFirst = false;
+    int firstPolls = kTq31FifoPolls;
+    int restPolls = kTq31FifoPolls;
+    bool timedOut = false;
+    int received = 0;
+  };
+  enum class ReplyOwner { kThisRequest, kEarlierRequest, kNoRequest };
+
   bool ByteWaiting();
-  bool ReadNextTq31Byte(uint8_t* out);
+  bool AwaitReplyByte(ReplyWait& wait, uint8_t* out, bool lastOfExchange);
+  bool ReceiveReply(uint16_t opcode, int replyLength, ReplyWait& wait);
+  bool DiscardBytes(ReplyWait& wait, int count);
+  void DiscardWaitingReplies();
+  ReplyOwner TakeAnswered(uint16_t replyOpcode);
+  void NoteSent(uint16_t opcode);
   bool FinishBrokenFrame();
   bool RunOperation(const char* method, uint16_t opcode, const uint8_t* request, int requestLength,
                     uint8_t* reply, int replyLength);
@@ -101,4 +119,15 @@ class tq31bitsyncclass {
   // card still waits for it, so it goes out before any new frame.
   int brokenFrameLength = 0;
   int brokenFrameSent = 0;
+  // Whether the last SendTq31Command wrote its whole frame.
+  bool frameSent = false;
+  // Opcodes of frames sent whose replies were not taken, oldest first. The
+  // daughter card answers in order, so a reply that comes later than its own
+  // exchange waited is known by its place and never taken for a newer one.
+  uint16_t unanswered[8] = {};
+  int unansweredCount = 0;
+  // Payload bytes of a reply whose start was read but whose rest is still on
+  // its way, and whether the FIFO lost its framing (a reply's header was cut).
+  int replyBytesOwed = 0;
+  bool outOfStep = false;
 };

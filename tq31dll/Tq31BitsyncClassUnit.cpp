@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "CardRegisterPort.h"
 #include "ClockSeam.h"
@@ -14,9 +15,9 @@
 namespace {
 
 constexpr int kFlushReads = 64;
-// Enough for any reply the card can have queued (the largest is 42 bytes),
-// with room for a few late ones.
-constexpr int kDrainReads = 512;
+// Late replies read away in one exchange at most: the unanswered requests
+// they can belong to are eight, so more means a card that talks on its own.
+constexpr int kMaxDiscardedReplies = 16;
 constexpr double kTimedWaitSeconds = 1.0;
 
 double NowSeconds() {
@@ -87,42 +88,205 @@ bool tq31bitsyncclass::FlushTq31Fifo() {
   return false;
 }
 
-// Takes what already waits in the FIFO without polling for more: a reply that
-// came too late for its own exchange must not become the next one's.
-bool tq31bitsyncclass::DrainTq31Fifo() {
-  if (!cardHandle) return true;
-  for (int i = 0; i < kDrainReads; ++i) {
-    if (!ByteWaiting()) return true;
-    ReadTq31Reg(kTq31FifoDataReg);
-  }
-  return false;
-}
-
 // A look at the FIFO status without the pacing sleep: only the data reads
 // and writes need it.
 bool tq31bitsyncclass::ByteWaiting() {
   return cardHandle && (CardPort().readByte(cardHandle, kPlxCardSpace, kTq31FifoStatusReg) & kTq31ByteWaiting);
 }
 
-// The next byte of a reply that is already arriving: read at once when it
-// waits, as the bytes of a reply follow each other, else polled for.
-bool tq31bitsyncclass::ReadNextTq31Byte(uint8_t* out) {
-  if (ByteWaiting()) {
+// One byte of the exchange's replies, or false once the exchange's wait is
+// spent. The byte that completes the expected reply counts in timed mode even
+// when it comes after the second.
+bool tq31bitsyncclass::AwaitReplyByte(ReplyWait& wait, uint8_t* out, bool lastOfExchange) {
+  if (wait.timed) {
+    for (;;) {
+      const bool got = ReadTq31Byte(out);
+      if (got) ++wait.received;
+      const bool late = NowSeconds() - wait.start >= kTimedWaitSeconds;
+      if (got && (lastOfExchange || !late)) return true;
+      if (late) {
+        wait.timedOut = true;
+        return false;
+      }
+    }
+  }
+  // The bytes of a reply follow each other: one that already waits is read
+  // at once, else polled for out of the exchange's budget.
+  if (wait.gotFirst && ByteWaiting()) {
     *out = ReadTq31Reg(kTq31FifoDataReg);
+    ++wait.received;
     return true;
   }
-  return ReadTq31Byte(out);
+  for (;;) {
+    int& polls = wait.gotFirst ? wait.restPolls : wait.firstPolls;
+    if (polls <= 0) return false;
+    --polls;
+    if (ReadTq31Reg(kTq31FifoStatusReg) & kTq31ByteWaiting) {
+      *out = ReadTq31Reg(kTq31FifoDataReg);
+      wait.gotFirst = true;
+      ++wait.received;
+      return true;
+    }
+    CardPort().sleepMs(1);
+  }
+}
+
+bool tq31bitsyncclass::DiscardBytes(ReplyWait& wait, int count) {
+  uint8_t discard;
+  for (; count > 0; --count) {
+    if (!AwaitReplyByte(wait, &discard, false)) {
+      replyBytesOwed = count;
+      return false;
+    }
+  }
+  return true;
+}
+
+void tq31bitsyncclass::NoteSent(uint16_t opcode) {
+  if (unansweredCount == static_cast<int>(std::size(unanswered))) {
+    std::memmove(unanswered, unanswered + 1, sizeof unanswered - sizeof unanswered[0]);
+    --unansweredCount;
+  }
+  unanswered[unansweredCount++] = opcode;
+}
+
+// Which request a reply answers: the oldest unanswered one with its opcode.
+// That request and every older one are answered (or never will be) now.
+tq31bitsyncclass::ReplyOwner tq31bitsyncclass::TakeAnswered(uint16_t replyOpcode) {
+  for (int i = 0; i < unansweredCount; ++i) {
+    if (unanswered[i] != replyOpcode) continue;
+    const bool newest = i == unansweredCount - 1;
+    std::memmove(unanswered, unanswered + i + 1, sizeof unanswered[0] * (unansweredCount - i - 1));
+    unansweredCount -= i + 1;
+    return newest ? ReplyOwner::kThisRequest : ReplyOwner::kEarlierRequest;
+  }
+  return ReplyOwner::kNoRequest;
+}
+
+// Reads replies until the one to this request: replies that belong to an
+// earlier request (late for their own exchange) or to none are read whole and
+// discarded. Every fault is logged; false when the reply was not read whole.
+bool tq31bitsyncclass::ReceiveReply(uint16_t opcode, int replyLength, ReplyWait& wait) {
+  static const char kFunction[] = "tq31bitsyncclass::SendTq31Command";
+  const int expected = kTq31ReplyHeaderBytes + replyLength;
+  int owed = replyBytesOwed;
+  replyBytesOwed = 0;
+  // The tail of a reply cut short earlier comes before any header.
+  for (int replies = 0; replies <= kMaxDiscardedReplies && (owed == 0 || DiscardBytes(wait, owed)); ++replies) {
+    owed = 0;
+    uint8_t* header = receiveBuffer;
+    int got = 0;
+    while (got < kTq31ReplyHeaderBytes &&
+           AwaitReplyByte(wait, &header[got], replyLength == 0 && got == kTq31ReplyHeaderBytes - 1))
+      ++got;
+    if (got < kTq31ReplyHeaderBytes) {
+      if (got > 0) outOfStep = true;
+      break;
+    }
+    if (header[0] != kTq31FrameLead || header[1] != 0) {
+      LogAt(__LINE__, kFunction,
+            "Reply out of step (lead byte " + Hex(header[0], 2) + ") for opcode " + Hex(opcode, 4) +
+                ", the FIFO is flushed",
+            wait.received);
+      outOfStep = true;
+      return false;
+    }
+    const uint16_t replyOpcode = static_cast<uint16_t>(header[2] | header[3] << 8);
+    const int payload = header[4] | header[5] << 8;
+    const ReplyOwner owner = TakeAnswered(replyOpcode);
+    if (owner != ReplyOwner::kThisRequest) {
+      LogAt(__LINE__, kFunction,
+            AnsiString(owner == ReplyOwner::kEarlierRequest ? "Discarded a late reply to opcode "
+                                                            : "Discarded a reply to no request, opcode ") +
+                Hex(replyOpcode, 4) + " (" + FloatToFixedText(3, 0, payload) + " bytes), waiting for " +
+                Hex(opcode, 4),
+            payload);
+      if (!DiscardBytes(wait, payload)) break;
+      std::memset(receiveBuffer, 0, kTq31ReplyHeaderBytes);
+      continue;
+    }
+    const int take = payload < replyLength ? payload : replyLength;
+    int taken = 0;
+    while (taken < take && AwaitReplyByte(wait, &receiveBuffer[kTq31ReplyHeaderBytes + taken],
+                                          taken == take - 1 && take == replyLength))
+      ++taken;
+    if (taken < take) {
+      replyBytesOwed = payload - taken;
+      break;
+    }
+    // More than asked for (the ping's status bytes): read and dropped, so
+    // that the FIFO stays at a reply boundary.
+    if (payload > take && !DiscardBytes(wait, payload - take)) break;
+    if (payload < replyLength) {
+      LogAt(__LINE__, kFunction,
+            "Short reply to opcode " + Hex(opcode, 4) + ": " + FloatToFixedText(4, 0, payload) + " of " +
+                FloatToFixedText(4, 0, replyLength) + " bytes",
+            payload);
+      return false;
+    }
+    return true;
+  }
+  if (wait.timedOut)
+    LogAt(__LINE__, kFunction, "timeout  " + FloatToFixedText(12, 3, NowSeconds() - wait.start), wait.received);
+  else
+    LogAt(__LINE__, kFunction,
+          "No complete reply to opcode " + Hex(opcode, 4) + ": " + FloatToFixedText(4, 0, wait.received) + " of " +
+              FloatToFixedText(4, 0, expected) + " bytes",
+          wait.received);
+  return false;
+}
+
+// Before a new frame: what already waits in the FIFO is the rest of an
+// earlier exchange (a late reply, the tail of a cut one) and is read away.
+void tq31bitsyncclass::DiscardWaitingReplies() {
+  if (outOfStep) {
+    FlushTq31Fifo();
+    outOfStep = false;
+    replyBytesOwed = 0;
+  }
+  ReplyWait wait;
+  wait.firstPolls = 0;  // nothing is waited for: only what is there
+  wait.gotFirst = true;
+  wait.restPolls = kTq31FifoPolls;
+  // The tail of a reply whose start an earlier exchange read; what has not
+  // come yet is read away before the next reply's header.
+  for (; replyBytesOwed > 0 && ByteWaiting(); --replyBytesOwed) ReadTq31Reg(kTq31FifoDataReg);
+  for (int replies = 0; replies < kMaxDiscardedReplies && replyBytesOwed == 0 && ByteWaiting(); ++replies) {
+    uint8_t header[kTq31ReplyHeaderBytes];
+    int got = 0;
+    while (got < kTq31ReplyHeaderBytes && AwaitReplyByte(wait, &header[got], false)) ++got;
+    if (got < kTq31ReplyHeaderBytes || header[0] != kTq31FrameLead || header[1] != 0) {
+      FlushTq31Fifo();
+      return;
+    }
+    const uint16_t replyOpcode = static_cast<uint16_t>(header[2] | header[3] << 8);
+    const int payload = header[4] | header[5] << 8;
+    TakeAnswered(replyOpcode);
+    LogAt(__LINE__, "tq31bitsyncclass::SendTq31Command",
+          "Discarded a late reply to opcode " + Hex(replyOpcode, 4) + " (" + FloatToFixedText(3, 0, payload) +
+              " bytes) before the next frame",
+          payload);
+    if (!DiscardBytes(wait, payload)) return;
+  }
 }
 
 // Sends the rest of a frame that stopped half way, so that the daughter card's
-// parser is back at a frame boundary; its answer is then discarded.
+// parser is back at a frame boundary. The card then applies that frame: the
+// log says so, since its own call was reported as failed.
 bool tq31bitsyncclass::FinishBrokenFrame() {
+  static const char kFunction[] = "tq31bitsyncclass::SendTq31Command";
+  const int sentBefore = brokenFrameSent;
+  const uint16_t opcode = static_cast<uint16_t>(transmitBuffer[2] | transmitBuffer[3] << 8);
   while (brokenFrameSent < brokenFrameLength) {
     if (!WriteTq31Byte(transmitBuffer[brokenFrameSent])) return false;
     ++brokenFrameSent;
   }
+  LogAt(__LINE__, kFunction,
+        "Completed the half-sent frame of opcode " + Hex(opcode, 4) + " (" + FloatToFixedText(3, 0, sentBefore) +
+            " of " + FloatToFixedText(3, 0, brokenFrameLength) + " bytes had gone out): the card applies it now",
+        sentBefore);
   brokenFrameLength = brokenFrameSent = 0;
-  FlushTq31Fifo();
+  NoteSent(opcode);
   return true;
 }
 
@@ -131,6 +295,7 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
   static const char kFunction[] = "tq31bitsyncclass::SendTq31Command";
   const int frameLength = kTq31FrameHeaderBytes + length;
   const int expected = kTq31ReplyHeaderBytes + replyLength;
+  frameSent = false;
   if (!cardHandle) return false;  // the register reads would answer 255: "ready"
   if (length < 0 || replyLength < 0 || frameLength > static_cast<int>(sizeof transmitBuffer) ||
       expected > static_cast<int>(sizeof receiveBuffer)) {
@@ -141,7 +306,7 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
     LogAt(__LINE__, kFunction, "FAILED to write the command opcode " + Hex(opcode, 4), length);
     return false;
   }
-  DrainTq31Fifo();
+  DiscardWaitingReplies();
 
   transmitBuffer[0] = kTq31FrameLead;
   transmitBuffer[1] = 0x00;
@@ -158,41 +323,17 @@ bool tq31bitsyncclass::SendTq31Command(uint16_t opcode, const uint8_t* data, int
         brokenFrameLength = frameLength;
         brokenFrameSent = sent;
       }
-      DrainTq31Fifo();
       return false;
     }
   }
+  frameSent = true;
+  NoteSent(opcode);
 
   std::memset(receiveBuffer, 0, expected);
-  const double start = NowSeconds();
-  int received = 0;
-  if (waitMode == kWaitTimed) {
-    while (received < expected) {
-      if (ReadTq31Byte(&receiveBuffer[received])) ++received;
-      if (received == expected) break;  // a complete reply counts, however late
-      const double elapsed = NowSeconds() - start;
-      if (elapsed >= kTimedWaitSeconds) {
-        LogAt(__LINE__, kFunction, "timeout  " + FloatToFixedText(12, 3, elapsed), received);
-        break;
-      }
-    }
-  } else {
-    // Each byte under its own poll limit: a missing reply is a failure, not
-    // whatever the data register happens to show.
-    if (expected > 0 && ReadTq31Byte(&receiveBuffer[0])) {
-      received = 1;
-      while (received < expected && ReadNextTq31Byte(&receiveBuffer[received])) ++received;
-    }
-    if (received < expected)
-      LogAt(__LINE__, kFunction,
-            "Short reply to opcode " + Hex(opcode, 4) + ": " + FloatToFixedText(4, 0, received) + " of " +
-                FloatToFixedText(4, 0, expected) + " bytes",
-            received);
-  }
-  const bool complete = received == expected;
-  // A reply that is merely late still comes: wait it out here rather than
-  // let it become the start of the next exchange's reply.
-  if (!complete) FlushTq31Fifo();
+  ReplyWait wait;
+  wait.timed = waitMode == kWaitTimed;
+  wait.start = NowSeconds();
+  const bool complete = ReceiveReply(opcode, replyLength, wait);
   if (replyLength) std::memcpy(reply, receiveBuffer + kTq31ReplyHeaderBytes, replyLength);
   return complete;
 }
@@ -299,6 +440,9 @@ bool tq31bitsyncclass::SetupIoClass(int index, int channelNumber, PlxCardHandle*
 bool tq31bitsyncclass::RunOperation(const char* method, uint16_t opcode, const uint8_t* request,
                                     int requestLength, uint8_t* reply, int replyLength) {
   if (SendTq31Command(opcode, request, requestLength, reply, replyLength, kWaitUntimed)) return true;
+  // A set-up whose whole frame went out has been sent: the card takes it
+  // whatever became of its reply (which the exchange has logged).
+  if (frameSent) return replyLength == 0;
   char function[96];
   std::snprintf(function, sizeof function, "tq31bitsyncclass::%s", method);
   LogAt(__LINE__, function, "FAILED opcode " + Hex(opcode, 4) + " send", channel);

@@ -22,6 +22,13 @@ tq31cardclass::tq31cardclass(int index, const PlxCardRecord& record) : cardIndex
     return;
   }
   LogInfo("Signature for TQ31 card " + CardNumber(cardIndex) + " is " + "TQ031", 0, false);
+  // An inactive space reads 0 everywhere, which would pass for an idle
+  // daughter card and a healthy IRIG section.
+  if (!CardPort().isSpaceActive(cardHandle, kPlxCardSpace)) {
+    LogInfo("Register space 3 is not active for card " + CardNumber(cardIndex) + ", IRIG and bitsync not opened",
+            1, false);
+    return;
+  }
   WriteCardReg(kCardNumberReg, static_cast<uint8_t>((cardIndex + 1) & 7));
   LogWithLocation(__FILE__, __LINE__, "tq31cardclass::tq31cardclass",
                   ("  ---- Getting Card Configuration Info for card " + CardNumber(cardIndex)).c_str(),

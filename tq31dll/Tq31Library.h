@@ -3,24 +3,18 @@
 // when the process unloads it.
 #include <windows.h>
 
-#include "PlxCard.h"
+#include "CardTable.h"
 
 class tq31cardclass;
 
-constexpr int kTq31MaxCards = 8;
 constexpr uint32_t kTq31Subsystem = 0x0310B00B;
-constexpr uint32_t kTq38Subsystem = 0x0380B00B;  // a TQ38 card standing in, with the marker file
 
-struct Tq31LibraryState {
-  int cardCount = 0;
-  tq31cardclass* cards[kTq31MaxCards] = {};
-  PlxCardRecord records[kTq31MaxCards] = {};
-  HANDLE mutexes[kTq31MaxCards] = {};
-  bool opened = false;
-  int lockLogCounter = 0;  // lock failures over the library's life, never reset
-};
+// The IRIG exports wait 500 ms for the card's mutex; the bit synchronizer
+// exports longer, since another caller's exchange may run that long.
+constexpr DWORD kIrigLockWaitMs = 500;
+constexpr DWORD kBitsyncLockWaitMs = 2000;
 
-extern Tq31LibraryState Tq31Library;
+extern CardTable<tq31cardclass> Tq31Library;
 
 void StartTq31Cards();
 void StopTq31Cards();

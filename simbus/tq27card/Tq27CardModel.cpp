@@ -54,7 +54,30 @@ Tq27ModelOptions ReadTq27ModelOptions(const std::string& file, const std::string
 Tq27CardModel::Tq27CardModel(const Tq27ModelOptions& o, const SimIrigOptions& irigOptions)
     : options(o), irig(irigOptions) {}
 
+namespace {
+
+constexpr uint8_t kLoopBandwidthBytes[8] = {0x8B, 0x88, 0x85, 0x82, 0x81, 0x8F, 0x8E, 0x8D};
+
+// The card's one-byte code for a code number; 30, 31 (input) and 18 (output)
+// have none but the 0x07 of their pair.
+uint8_t InputCodeByte(int code) {
+  if (code >= 0 && code <= 15) return static_cast<uint8_t>(0xA0 + code);
+  if (code >= 16 && code <= 29) return static_cast<uint8_t>(0xD0 + code - 16);
+  return 0x07;
+}
+
+uint8_t OutputCodeByte(int code) {
+  if (code >= 0 && code <= 15) return static_cast<uint8_t>(0xB0 + code);
+  if (code == 16) return 0xDE;
+  if (code == 17) return 0xDF;
+  return 0x07;
+}
+
+}  // namespace
+
 std::vector<uint8_t> Tq27CardModel::ReplyFor(uint8_t command) const {
+  const auto given = replyData.find(command);
+  if (given != replyData.end()) return command == 0xED ? given->second : Framed(command, given->second);
   switch (command) {
     case 0xE0: return Framed(command, {options.operationalStatus});
     case 0xE2: return Framed(command, std::vector<uint8_t>(bitCountBytes, bitCountBytes + 4));
@@ -69,13 +92,15 @@ std::vector<uint8_t> Tq27CardModel::ReplyFor(uint8_t command) const {
     case 0xE7: return Framed(command, Text(" -0.125"));
     case 0xE8: return Framed(command, {0x00, 0x01, 0x02, 0x03, 0x04});
     case 0xE9: {
-      std::vector<uint8_t> digits;
-      for (uint8_t d : programmed.rateDigits) digits.push_back(static_cast<uint8_t>(0x30 + d));
+      // Eight ASCII digits, most significant first.
+      std::vector<uint8_t> digits(8);
+      uint32_t rate = programmed.bitRate;
+      for (int i = 7; i >= 0; --i, rate /= 10) digits[i] = static_cast<uint8_t>('0' + rate % 10);
       return Framed(command, digits);
     }
-    case 0xEA: return Framed(command, {programmed.inputCode});
-    case 0xEB: return Framed(command, {programmed.outputCode});
-    case 0xEC: return Framed(command, {programmed.loopBandwidth});
+    case 0xEA: return Framed(command, {InputCodeByte(programmed.inputCode)});
+    case 0xEB: return Framed(command, {OutputCodeByte(programmed.outputCode)});
+    case 0xEC: return Framed(command, {kLoopBandwidthBytes[programmed.loopBandwidth & 7]});
     case 0xED: return std::vector<uint8_t>(options.config, options.config + 6);
     case 0xEF: return Framed(command, {0x00, 0x00, 0x00, 0x01});  // word 4 = 1
     default: return {};
@@ -131,27 +156,32 @@ void Tq27CardModel::WriteRegister(int space, uint32_t offset, uint8_t value) {
     commandLatch_ = value;
   } else if (offset == kStatusRegister) {
     trace.push_back({'W', offset, value});
-    if (value & 0x08) {
-      // Input-source write: bits 0-1 low and 4-5 high source field.
-      inputSource = (value & 0x03) + 4 * ((value >> 4) & 0x03);
-      busyLeft_ = options.busyReads;
-    }
-    // The strobe line idles high; a low then high pulse is one strobe.
+    // The strobe line idles high; a low then high pulse is one strobe. A
+    // write with the line high that ends no pulse sets the input source
+    // (bits 0-1 low and 4-5 high source field, bit 3 set).
     if (!(value & 0x04)) {
       strobeLow_ = true;
     } else if (strobeLow_) {
       strobeLow_ = false;
       Strobe();
+    } else if (value & 0x08) {
+      inputSource = (value & 0x03) + 4 * ((value >> 4) & 0x03);
+      busyLeft_ = options.busyReads;
     }
   }
 }
 
 void Tq27CardModel::Strobe() {
   // While a reply waits the pulse acknowledges its byte; otherwise it
-  // hands the command byte in.
+  // hands the command byte in, unless the card is still busy with the last
+  // one: then the byte is lost (and noted, so a test can see it).
   if (!reply_.empty() || options.stuckPe) {
     ++acknowledges;
     if (!reply_.empty()) reply_.pop_front();
+    return;
+  }
+  if (Busy()) {
+    ignoredStrobes.push_back(commandLatch_);
     return;
   }
   ++commands;
@@ -199,24 +229,61 @@ void Tq27CardModel::EndStream() {
   }
 }
 
+// The stream in the card's order: 0x00, [0x02], eight rate digits, the loop
+// bandwidth, the codes, quick react, detector, clock, then the special bytes
+// up to the closing 0x0A. Each byte is taken by what it must be at its place.
 void Tq27CardModel::DecodeSetup(const std::vector<uint8_t>& s) {
-  for (size_t i = 1; i < s.size(); ++i) {
-    const uint8_t b = s[i];
-    const uint8_t high = b >> 4, low = b & 0x0F;
-    if (high == 0x9) {
-      programmed.rateDigits[0] = low;
-    } else if (high >= 0x1 && high <= 0x7) {  // only digit bytes have these high nibbles
-      programmed.rateDigits[high] = low;
-    } else if (high == 0x8) {
-      programmed.loopBandwidth = b;
-    } else if (high == 0xA || (b >= 0xD0 && b <= 0xDD)) {
-      programmed.inputCode = b;
-    } else if (high == 0xB || b == 0xDE || b == 0xDF) {
-      programmed.outputCode = b;
-    } else if (b == 0x0E || b == 0x04) {
-      programmed.quickReact = b == 0x0E;
+  size_t i = 1;
+  if (i < s.size() && s[i] == 0x02) ++i;
+  Tq27Programmed p = programmed;
+  uint32_t rate = 0;
+  for (int digit = 0; digit < 8 && i < s.size(); ++digit, ++i) {
+    const uint8_t place = digit == 0 ? 0x9 : static_cast<uint8_t>(digit);
+    if (s[i] >> 4 != place) return;  // not a set-up the card can take
+    rate = rate * 10 + (s[i] & 0x0F);
+  }
+  p.bitRate = rate;
+  if (i < s.size()) {
+    for (int index = 0; index < 8; ++index)
+      if (kLoopBandwidthBytes[index] == s[i]) p.loopBandwidth = index;
+    ++i;
+  }
+  auto pairFollows = [&](uint8_t second) { return i + 1 < s.size() && s[i] == 0x07 && s[i + 1] == second; };
+  if (i < s.size() && s[i] >= 0xA0 && s[i] <= 0xAF) {
+    p.inputCode = s[i++] - 0xA0;
+  } else if (i < s.size() && s[i] >= 0xD0 && s[i] <= 0xDD) {
+    p.inputCode = s[i++] - 0xD0 + 16;
+  } else if (pairFollows(0xD1)) {
+    p.inputCode = 30;
+    i += 2;
+  } else if (pairFollows(0xDD)) {
+    p.inputCode = 31;
+    i += 2;
+  }
+  if (i < s.size() && s[i] >= 0xB0 && s[i] <= 0xBF) {
+    p.outputCode = s[i++] - 0xB0;
+  } else if (i < s.size() && (s[i] == 0xDE || s[i] == 0xDF)) {
+    p.outputCode = s[i++] == 0xDE ? 16 : 17;
+  } else if (pairFollows(0xDF)) {
+    p.outputCode = 18;
+    i += 2;
+  }
+  if (i < s.size() && (s[i] == 0x0E || s[i] == 0x04)) p.quickReact = s[i++] == 0x0E;
+  if (i < s.size() && (s[i] == 0x08 || s[i] == 0x09)) p.bitDecisionDetector = s[i++] == 0x09;
+  if (i < s.size() && (s[i] == 0x00 || s[i] == 0x01)) p.clock90 = s[i++] == 0x01;
+  p.berTest = p.extBerMode = false;
+  for (; i < s.size(); ++i) {
+    switch (s[i]) {
+      case 0xCF: p.auxiliaryInput = true; break;
+      case 0xCD: p.auxiliaryInput = false; break;
+      case 0xCA: p.berTest = p.extBerMode = true; break;
+      case 0xCE: p.berTest = true; break;
+      case 0xCC: p.knownErrors = true; break;
+      case 0xCB: p.knownErrors = false; break;
+      default: break;
     }
   }
+  programmed = p;
 }
 
 std::unique_ptr<SimCardModel> MakeTq27CardModel(const SimDeviceConfig& config) {

@@ -6,6 +6,7 @@
 // section of the bus file.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,21 @@ struct Tq27ModelOptions {
 
 Tq27ModelOptions ReadTq27ModelOptions(const std::string& busFile, const std::string& section);
 
-// What a complete set-up stream programmed, as the card keeps it.
+// What a complete set-up stream programmed, decoded by the card into fields
+// and answered from them (so that a read-back checks the library's command
+// bytes against a decoder of their own).
 struct Tq27Programmed {
-  uint8_t rateDigits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  uint8_t loopBandwidth = 0x82;
-  uint8_t inputCode = 0xA0;
-  uint8_t outputCode = 0xB0;
+  uint32_t bitRate = 0;
+  int loopBandwidth = 3;  // index 0..7
+  int inputCode = 0;      // 0..31; 30 and 31 come as a 0x07 pair
+  int outputCode = 0;     // 0..18; 18 comes as a 0x07 pair
   bool quickReact = false;
+  bool bitDecisionDetector = false;
+  bool clock90 = false;
+  bool auxiliaryInput = false;  // 0xCF
+  bool berTest = false;
+  bool extBerMode = false;
+  bool knownErrors = false;
 };
 
 struct Tq27RegisterAccess {
@@ -58,7 +67,11 @@ class Tq27CardModel : public SimCardModel {
   Tq27Programmed programmed;
   uint8_t bitCountBytes[4] = {0x40, 0x42, 0x0F, 0x00};  // 1000000, low byte first
   uint8_t errorCountBytes[3] = {0x0C, 0x00, 0x00};      // 12
+  // Reply data (the bytes after the two leading ones) that a test puts in
+  // place of what the card would answer from its fields, by command.
+  std::map<uint8_t, std::vector<uint8_t>> replyData;
   std::vector<std::vector<uint8_t>> streams;  // every complete command stream taken
+  std::vector<uint8_t> ignoredStrobes;        // command bytes strobed while busy, not taken
   std::vector<Tq27RegisterAccess> trace;      // bit synchronizer registers 14 and 15 only
   uint8_t cardNumber = 0;
   int inputSource = -1;  // from the source fields of the last input-source write
@@ -67,6 +80,7 @@ class Tq27CardModel : public SimCardModel {
 
  private:
   uint8_t Status();
+  bool Busy() const { return options.stuckBusy || busyLeft_ > 0; }
   void Strobe();
   void TakeCommandByte(uint8_t byte);
   void EndStream();

@@ -50,21 +50,93 @@ std::vector<uint8_t> ExtendedReply(int channel) {
   return {0x60, uint8_t(esno >> 8), uint8_t(esno), 10, 11, 12, 13, 14, 15, 16, 17, 18, 25};
 }
 
-std::vector<uint8_t> DefaultSetup(int channel) {
-  std::vector<uint8_t> s(20, 0);
-  s[0] = uint8_t(channel);
-  const std::vector<uint8_t> rate = BigEndian(1000000);
-  std::copy(rate.begin(), rate.end(), s.begin() + 1);
+}  // namespace tq31model
+
+// ---- Set-up and GPIO fields ---------------------------------------------------
+
+namespace {
+
+int Bits(uint8_t byte, int low, int count) { return (byte >> low) & ((1 << count) - 1); }
+bool Bit(uint8_t byte, int bit) { return (byte >> bit) & 1; }
+uint8_t Put(int value, int low, int count) { return uint8_t((value & ((1 << count) - 1)) << low); }
+uint8_t Put(bool flag, int bit) { return flag ? uint8_t(1u << bit) : 0; }
+
+}  // namespace
+
+Tq31ModelSetup DecodeTq31SetupRequest(const uint8_t r[20], int* channel) {
+  Tq31ModelSetup s;
+  s.bitDm = Bits(r[0], 6, 2);
+  s.inputImpedance = Bits(r[0], 4, 2);
+  s.inputSelect = Bits(r[0], 2, 2);
+  *channel = Bits(r[0], 0, 2);
+  s.bitRate = uint32_t(r[1]) << 24 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 8 | r[4];
+  s.inputCode = r[5];
+  s.outputCode = r[6];
+  s.tapeCode = r[7];
+  s.loopBw = Bits(r[8], 0, 4);
+  s.disableOnUnlock = Bit(r[8], 4);
+  s.disableAtEsno5 = Bit(r[8], 5);
+  s.disableOnTape = Bit(r[8], 6);
+  s.enhancedAcquisition = Bit(r[8], 7);
+  s.rrcBeta = r[9];
+  s.bertPattern = Bits(r[10], 0, 5);
+  s.bertForceError = Bit(r[10], 5);
+  s.bertInvert = Bit(r[10], 6);
+  s.bertEnable = Bit(r[10], 7);
+  s.bertUserLengthMinus1 = Bits(r[11], 0, 5);
+  s.combiner = Bit(r[11], 7);
+  for (int i = 0; i < 4; ++i) s.bertUserPattern[i] = r[12 + i];
+  s.pcmClockPhase = Bits(r[16], 0, 2);
+  s.tapeClockPhase = Bits(r[16], 2, 2);
+  s.modInputSelect = Bits(r[17], 0, 3);
+  s.diffSelected = Bit(r[17], 3);
+  s.intPrnSource = Bit(r[17], 4);
+  s.pcmOut = Bit(r[17], 7);
   return s;
 }
 
-}  // namespace tq31model
+std::vector<uint8_t> EncodeTq31SetupReply(const Tq31ModelSetup& s) {
+  std::vector<uint8_t> r(36, 0);
+  r[0] = Put(s.bitDm, 6, 2) | Put(s.inputImpedance, 4, 2) | Put(s.inputSelect, 2, 2);
+  for (int i = 0; i < 4; ++i) r[1 + i] = uint8_t(s.bitRate >> (24 - 8 * i));
+  r[5] = uint8_t(s.inputCode);
+  r[6] = uint8_t(s.outputCode);
+  r[7] = uint8_t(s.tapeCode);
+  r[8] = Put(s.loopBw, 0, 4) | Put(s.disableOnUnlock, 4) | Put(s.disableAtEsno5, 5) | Put(s.disableOnTape, 6) |
+         Put(s.enhancedAcquisition, 7);
+  r[9] = uint8_t(s.rrcBeta);
+  r[10] = Put(s.bertPattern, 0, 5) | Put(s.bertForceError, 5) | Put(s.bertInvert, 6) | Put(s.bertEnable, 7);
+  r[11] = Put(s.bertUserLengthMinus1, 0, 5) | Put(s.combiner, 7);
+  for (int i = 0; i < 4; ++i) r[12 + i] = s.bertUserPattern[i];
+  r[16] = Put(s.pcmClockPhase, 0, 2) | Put(s.tapeClockPhase, 2, 2);
+  r[17] = Put(s.modInputSelect, 0, 3) | Put(s.diffSelected, 3) | Put(s.intPrnSource, 4) | Put(s.pcmOut, 7);
+  return r;
+}
+
+Tq31ModelGpio DecodeTq31Gpio(const uint8_t b[10]) {
+  Tq31ModelGpio g;
+  for (int k = 0; k < 4; ++k) {
+    g.selects[2 * k] = Bits(b[k], 0, 3);
+    g.selects[2 * k + 1] = Bits(b[k], 4, 3);
+  }
+  for (int i = 0; i < 3; ++i) g.byte4Flags[i] = Bit(b[4], 2 - i);
+  for (int i = 0; i < 3; ++i) g.values[i] = b[5 + i];
+  for (int i = 0; i < 4; ++i) g.byte8Flags[i] = Bit(b[8], 3 - i);
+  for (int i = 0; i < 8; ++i) g.relay[i] = Bit(b[9], i);
+  return g;
+}
+
+std::vector<uint8_t> EncodeTq31Gpio(const Tq31ModelGpio& g) {
+  std::vector<uint8_t> b(10, 0);
+  for (int k = 0; k < 4; ++k) b[k] = Put(g.selects[2 * k], 0, 3) | Put(g.selects[2 * k + 1], 4, 3);
+  for (int i = 0; i < 3; ++i) b[4] |= Put(g.byte4Flags[i], 2 - i);
+  for (int i = 0; i < 3; ++i) b[5 + i] = g.values[i];
+  for (int i = 0; i < 4; ++i) b[8] |= Put(g.byte8Flags[i], 3 - i);
+  for (int i = 0; i < 8; ++i) b[9] |= Put(g.relay[i], i);
+  return b;
+}
 
 Tq31CardModel::Tq31CardModel(const Tq31ModelOptions& o) : options(o), irig(o.irig) {
-  for (int ch = 0; ch < 2; ++ch) {
-    const auto s = tq31model::DefaultSetup(ch);
-    std::copy(s.begin(), s.end(), setups[ch]);
-  }
   eeproms_[0].base = 0xA000;
   eeproms_[1].base = 0xB000;
 }
@@ -122,7 +194,10 @@ uint8_t Tq31CardModel::FifoRead() {
   if (replies_.empty() || hiddenPolls_ > 0) return 0xFF;
   const uint8_t value = replies_.front();
   replies_.pop_front();
-  hiddenPolls_ = options.slowReplyBytePolls;
+  replyOpcodes_.pop_front();
+  const bool slow = !replyOpcodes_.empty() &&
+                    (options.slowReplyOpcode == 0 || options.slowReplyOpcode == replyOpcodes_.front());
+  hiddenPolls_ = slow ? options.slowReplyBytePolls : 0;
   return value;
 }
 
@@ -164,17 +239,22 @@ void Tq31CardModel::Queue(uint16_t opcode, const std::vector<uint8_t>& payload) 
                              uint8_t(payload.size() >> 8)};
   replies_.insert(replies_.end(), header, header + 6);
   replies_.insert(replies_.end(), payload.begin(), payload.end());
+  replyOpcodes_.insert(replyOpcodes_.end(), 6 + payload.size(), opcode);
 }
 
 void Tq31CardModel::Execute(uint16_t opcode, const std::vector<uint8_t>& data) {
   const int channel = data.empty() ? 0 : (data[0] & 1);
   switch (opcode) {
     case 0x1000:
-      if (data.size() >= 20 && (data[0] & 3) < 2) std::copy(data.begin(), data.begin() + 20, setups[data[0] & 3]);
+      if (data.size() >= 20) {
+        int target = 0;
+        const Tq31ModelSetup decoded = DecodeTq31SetupRequest(data.data(), &target);
+        if (target < 2) setups[target] = decoded;
+      }
       Queue(opcode, {});
       return;
     case 0x1006:
-      if (data.size() >= 10) std::copy(data.begin(), data.begin() + 10, gpio);
+      if (data.size() >= 10) gpio = DecodeTq31Gpio(data.data());
       Queue(opcode, {});
       return;
     case 0x1001: {
@@ -198,15 +278,10 @@ void Tq31CardModel::Execute(uint16_t opcode, const std::vector<uint8_t>& data) {
     }
     case 0x2000: Queue(opcode, tq31model::LaFspEsnoReply()); return;
     case 0x2001: Queue(opcode, tq31model::VoltsReply()); return;
-    case 0x2002: {
-      std::vector<uint8_t> r(setups[channel], setups[channel] + 17);
-      r.resize(36, 0);
-      Queue(opcode, r);
-      return;
-    }
+    case 0x2002: Queue(opcode, EncodeTq31SetupReply(setups[channel])); return;
     case 0x2003: Queue(opcode, tq31model::RxBertReply(channel)); return;
     case 0x2005: Queue(opcode, tq31model::ExtendedReply(channel)); return;
-    case 0x2006: Queue(opcode, std::vector<uint8_t>(gpio, gpio + 10)); return;
+    case 0x2006: Queue(opcode, EncodeTq31Gpio(gpio)); return;
     default: Queue(opcode, {}); return;
   }
 }
@@ -257,8 +332,10 @@ Tq31ModelOptions ReadTq31ModelOptions(const SimDeviceConfig& config) {
   char text[MAX_PATH] = {};
   GetPrivateProfileStringA(section, "LateReplyOpcode", "0", text, sizeof text, file);
   o.lateReplyOpcode = int(std::strtol(text, nullptr, 0));  // "0x2005" or decimal
+  GetPrivateProfileStringA(section, "SlowReplyOpcode", "0", text, sizeof text, file);
+  o.slowReplyOpcode = int(std::strtol(text, nullptr, 0));
   GetPrivateProfileStringA(section, "FrameJournal", "", text, sizeof text, file);
-  o.journalFile = text;
+  o.journalFile = BesideBusFile(config.busFile, text);
   o.irig = ReadSimIrigOptions(config.busFile, config.section);
   o.irig.hasGenerator = false;
   return o;

@@ -20,6 +20,7 @@ struct Tq31ModelOptions {
   int lateReplyPolls = 0;           // FIFO status reads before a reply's first byte shows
   int lateReplyOpcode = 0;          // the opcode that answers late; 0 for every opcode
   int slowReplyBytePolls = 0;       // FIFO status reads before each further reply byte
+  int slowReplyOpcode = 0;          // the only opcode whose replies trickle; 0 for every opcode
   int txRoomBytes = -1;             // bytes still taken before the transmit side stays full; -1 never full
   bool eepromStuckBusy = false;
   uint32_t maxBitRate = 20000000;
@@ -29,6 +30,40 @@ struct Tq31ModelOptions {
   std::string journalFile;  // every received frame appended as one text line
   SimIrigOptions irig;      // the TQ31 card carries no generator
 };
+
+// A channel's set-up as the daughter card keeps it: the request decoded into
+// fields, and the read-back answered from them (never the bytes echoed), so
+// that a read-back test checks the library's packing against this decoder.
+struct Tq31ModelSetup {
+  int bitDm = 0, inputImpedance = 0, inputSelect = 0;
+  uint32_t bitRate = 1000000;
+  int inputCode = 0, outputCode = 0, tapeCode = 0;
+  int loopBw = 0;
+  bool disableOnUnlock = false, disableAtEsno5 = false, disableOnTape = false, enhancedAcquisition = false;
+  int rrcBeta = 0;
+  int bertPattern = 0;
+  bool bertForceError = false, bertInvert = false, bertEnable = false;
+  int bertUserLengthMinus1 = 0;
+  bool combiner = false;
+  uint8_t bertUserPattern[4] = {};
+  int pcmClockPhase = 0, tapeClockPhase = 0;
+  int modInputSelect = 0;
+  bool diffSelected = false, intPrnSource = false, pcmOut = false;
+};
+
+// The GPIO block in fields.
+struct Tq31ModelGpio {
+  int selects[8] = {};
+  bool byte4Flags[3] = {};
+  uint8_t values[3] = {};
+  bool byte8Flags[4] = {};
+  bool relay[8] = {};
+};
+
+Tq31ModelSetup DecodeTq31SetupRequest(const uint8_t request[20], int* channel);
+std::vector<uint8_t> EncodeTq31SetupReply(const Tq31ModelSetup& setup);  // 36 bytes
+Tq31ModelGpio DecodeTq31Gpio(const uint8_t bytes[10]);
+std::vector<uint8_t> EncodeTq31Gpio(const Tq31ModelGpio& gpio);  // 10 bytes
 
 // One command frame as the daughter card received it.
 struct Tq31ReceivedFrame {
@@ -42,7 +77,6 @@ std::vector<uint8_t> LaFspEsnoReply();
 std::vector<uint8_t> VoltsReply();
 std::vector<uint8_t> RxBertReply(int channel);
 std::vector<uint8_t> ExtendedReply(int channel);
-std::vector<uint8_t> DefaultSetup(int channel);  // the 20 request bytes stored at power-up
 }  // namespace tq31model
 
 class Tq31CardModel : public SimCardModel {
@@ -59,8 +93,8 @@ class Tq31CardModel : public SimCardModel {
   uint8_t baudRate = 0;
   int commPortWrites = 0;
   uint8_t commPort = 0;
-  uint8_t setups[2][20] = {};
-  uint8_t gpio[10] = {};
+  Tq31ModelSetup setups[2];  // bit rate 1,000,000 and the rest 0 at power-up
+  Tq31ModelGpio gpio;
   int eepromReads[2] = {};
 
   size_t QueuedReplyBytes() const { return replies_.size(); }
@@ -84,6 +118,7 @@ class Tq31CardModel : public SimCardModel {
 
   std::vector<uint8_t> frame_;
   std::deque<uint8_t> replies_;
+  std::deque<uint16_t> replyOpcodes_;  // the opcode of each queued byte's reply
   int hiddenPolls_ = 0;
   Eeprom eeproms_[2];
 };

@@ -128,6 +128,7 @@ uint32_t FakeWinDriver::Answer(uint32_t code, void* record) {
     }
     case kRequestCardRegister: {
       auto* request = static_cast<CardRegisterRequest*>(record);
+      registrationsAsSent.push_back(*request);
       uint32_t status = Register(request);
       registrations.push_back(*request);  // as the driver leaves it
       return status;

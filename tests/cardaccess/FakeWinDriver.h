@@ -47,6 +47,7 @@ class FakeWinDriver {
   std::vector<TransferRequest> transfers;
   std::vector<PciConfigRequest> configs;
   std::vector<CardRegisterRequest> registrations;
+  std::vector<CardRegisterRequest> registrationsAsSent;  // before the driver answered
   std::vector<CardRegisterRequest> releases;
   int opens = 0;
   int closes = 0;

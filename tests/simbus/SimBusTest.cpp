@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,29 @@ TEST(BusFile, ANewFileGivesANewBus) {
   SimBusFile bus(SimBusFile::Text({"Kind=TQ31", "Kind=TQ31"}));
   PlxCardRecord records[2];
   EXPECT_EQ(2, P9080_CountCards(0x10B5, 0x9080, kTq31, 2, records));
+}
+
+TEST(BusFile, ARelativeFrameJournalLiesBesideTheBusFile) {
+  const std::string name = "tqframes-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(name.c_str());
+  {
+    SimBusFile bus(SimBusFile::Text({"Kind=TQ31\nFrameJournal=" + name}));
+    const std::string beside = bus.Path().substr(0, bus.Path().find_last_of("\\/") + 1) + name;
+    DeleteFileA(beside.c_str());
+    PlxCardRecord records[1];
+    ASSERT_EQ(1, P9080_CountCards(0x10B5, 0x9080, kTq31, 1, records));
+    PlxCardHandle* card = nullptr;
+    ASSERT_TRUE(P9080_Open(&card, false, &records[0]));
+    for (uint8_t b : {0x31, 0x00, 0x01, 0x20, 0x00, 0x00}) P9080_WriteByte(card, 3, 0x21, b);  // opcode 0x2001
+    P9080_Close(&card);
+    std::ifstream journal(beside);
+    std::string line;
+    EXPECT_TRUE(std::getline(journal, line)) << beside;
+    EXPECT_EQ(line, "2001");
+    journal.close();
+    DeleteFileA(beside.c_str());
+  }
+  EXPECT_EQ(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES) << "not in the current folder";
 }
 
 }  // namespace

@@ -152,30 +152,51 @@ TEST(BitsyncSend, CompleteSetupReachesTheCardByteForByte) {
   ASSERT_FALSE(bench.model.streams.empty());
   EXPECT_EQ(bench.model.streams.back(), Bytes(open.b.commandAry, open.b.commandAry + open.b.commandCount));
   EXPECT_EQ(bench.model.inputSource, 2);
-  EXPECT_EQ(bench.model.programmed.loopBandwidth, 0x8F);
+  EXPECT_EQ(bench.model.programmed.loopBandwidth, 5);
+  EXPECT_EQ(bench.model.programmed.bitRate, 2500000u);
+  EXPECT_EQ(bench.model.programmed.inputCode, 17);
+  EXPECT_EQ(bench.model.programmed.outputCode, 16);
   EXPECT_TRUE(bench.model.programmed.quickReact);
+  EXPECT_TRUE(bench.model.ignoredStrobes.empty()) << "every byte waited for the card";
   EXPECT_FALSE(open.b.inUse);
 }
 
-TEST(BitsyncSend, RatesAndCodesTheCardCannotTakeAreRefusedBeforeAnythingIsSent) {
-  struct Case {
-    int32_t rate, input, output;
-  } cases[] = {
-      {160000000, 0, 0}, {-1, 0, 0}, {static_cast<int32_t>(0x80000000u), 0, 0},
-      {1000000, 32, 0},  {1000000, -1, 0}, {1000000, 0, 19},
-  };
-  for (const Case& c : cases) {
+TEST(BitsyncSend, RatesTheCardCannotTakeAreRefusedBeforeAnythingIsSent) {
+  const int32_t rates[] = {160000000, -1, static_cast<int32_t>(0x80000000u)};
+  for (int32_t rate : rates) {
     ModelBench bench;
     OpenedBitsync open(bench);
     bench.model.trace.clear();
-    Tq27BitsyncSetup s = RateSetup(c.rate);
-    s.InputCode = c.input;
-    s.OutputCode = c.output;
+    Tq27BitsyncSetup s = RateSetup(rate);
     AnsiString error;
-    EXPECT_FALSE(open.b.SendCompleteBitsyncSetup(&s, false, &error)) << c.rate;
+    EXPECT_FALSE(open.b.SendCompleteBitsyncSetup(&s, false, &error)) << rate;
     EXPECT_TRUE(Writes(bench).empty());
     EXPECT_NE(error.Pos("out of range"), 0) << error.c_str();
     EXPECT_TRUE(open.b.valid) << "a refused set-up does not condemn the bit synchronizer";
+  }
+}
+
+TEST(BitsyncSend, CodesWithoutACommandByteAreLeftOutNotRefused) {
+  struct Case {
+    int32_t input, output;
+  } cases[] = {{32, 0}, {-1, 0}, {0, 19}, {0, -5}};
+  for (const Case& c : cases) {
+    ModelBench bench;
+    OpenedBitsync open(bench);
+    Tq27BitsyncSetup s = RateSetup(1000000);
+    s.InputCode = c.input;
+    s.OutputCode = c.output;
+    ASSERT_TRUE(open.b.SendCompleteBitsyncSetup(&s, false)) << c.input << " " << c.output;
+    ASSERT_FALSE(bench.model.streams.empty());
+    const Bytes& stream = bench.model.streams.back();
+    // The codes stand right after the loop bandwidth byte (index 9).
+    const uint8_t after = stream[10];
+    if (c.input != 0) {
+      EXPECT_EQ(after, 0xB0) << "no input code byte, the output code follows";
+    } else {
+      EXPECT_EQ(after, 0xA0);
+      EXPECT_EQ(stream[11], 0x04) << "no output code byte, the quick-react byte follows";
+    }
   }
 }
 

@@ -215,8 +215,10 @@ TEST(IrigTime, LatchBusyIsWaitedOutButAStuckLatchIsNotRead) {
     ModelBench bench({}, stuck);
     OpenIrig open(bench);
     double seconds = 5;
+    const unsigned long long slept = bench.sleptMs;
     EXPECT_FALSE(open.irig.GetIrigNowtime(&seconds));
     EXPECT_EQ(seconds, 0.0);
+    EXPECT_EQ(bench.sleptMs, slept) << "the busy readings follow each other without a pause";
   }
   SimIrigOptions bad = slow;
   bad.badDigits = true;

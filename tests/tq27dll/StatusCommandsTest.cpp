@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BitsyncBench.h"
+#include "Tq27Card.h"
 #include "LogStart.h"
 
 namespace {
@@ -148,6 +149,57 @@ TEST(Readings, EveryReadingAgainstTheCardAfterASetup) {
   EXPECT_FALSE(open.b.inUse);
 }
 
+TEST(Readings, EveryCodeAndBandwidthReadsBackWhatTheCardDecoded) {
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  ASSERT_TRUE(open.Configure());  // revision 146: codes 30, 31 and 18 are sent as pairs
+  for (int code = 0; code <= 31; ++code) {
+    Tq27BitsyncSetup s{};
+    s.BitRate = 1000000 + code;
+    s.LoopBandwidth = code % 8;
+    s.InputCode = code;
+    s.OutputCode = code <= 18 ? code : 0;
+    ASSERT_TRUE(open.b.SendCompleteBitsyncSetup(&s, false)) << code;
+    EXPECT_EQ(bench.model.programmed.inputCode, code);
+    int32_t in = -1, out = -1, rate = -1;
+    uint8_t loop = 0xEE;
+    ASSERT_TRUE(open.b.GetBitsyncProgrammedBitRate(&rate));
+    EXPECT_EQ(rate, 1000000 + code);
+    ASSERT_TRUE(open.b.GetBitsyncProgrammedLoopBw(&loop));
+    EXPECT_EQ(loop, code % 8);
+    // The read-back has no byte for the RNRZ-9 codes: the card offers the
+    // 0x07 of their pair, which is no code, and the reading says so.
+    EXPECT_EQ(open.b.GetBitsyncProgrammedInputCode(&in), code <= 29) << code;
+    EXPECT_EQ(in, code <= 29 ? code : 0x07) << code;
+    if (code <= 18) {
+      EXPECT_EQ(open.b.GetBitsyncProgrammedOutputCode(&out), code <= 17) << code;
+      if (code <= 17) {
+        EXPECT_EQ(out, code);
+      }
+    }
+  }
+}
+
+TEST(CardModel, ACommandStrobedWhileBusyIsLostAndNoted) {
+  Tq27ModelOptions options;
+  options.busyReads = 3;
+  Tq27CardModel card(options, SimIrigOptions{});
+  auto strobe = [&](uint8_t byte) {
+    card.WriteRegister(3, 14, byte);
+    card.WriteRegister(3, 15, 0x00);
+    card.WriteRegister(3, 15, 0x04);
+  };
+  strobe(0x04);
+  strobe(0x0A);  // no status read between: the card is still busy
+  EXPECT_EQ(card.ignoredStrobes, Bytes({0x0A}));
+  while (card.ReadRegister(3, 15) & 0x04) {
+  }
+  strobe(0x0A);
+  ASSERT_EQ(card.streams.size(), 1u);
+  EXPECT_EQ(card.streams[0], Bytes({0x04, 0x0A}));
+  EXPECT_EQ(card.ignoredStrobes.size(), 1u);
+}
+
 TEST(Readings, ReplyDecodingTables) {
   struct Case {
     uint8_t command;
@@ -165,8 +217,8 @@ TEST(Readings, ReplyDecodingTables) {
       {0xEB, {0xD1}, false, -7},
       {0xEC, {0x8D}, true, 7},
       {0xEC, {0xFB}, true, 0},  // only bits 7 and 0-3 count
-      {0xEC, {0x0D}, false, -7},
-      {0xEC, {0x0B}, false, -7},
+      {0xEC, {0x0D}, true, 7},  // without the flag bit: no index, so the last
+      {0xEC, {0x0B}, true, 7},  // only 0x8B gives 0
       {0xE2, {0xFF, 0xFF, 0xFF, 0xFF}, true, 0x3FFFFFFF},
       {0xE3, {0x01, 0x02, 0x03}, true, 0x030201},
   };
@@ -177,21 +229,18 @@ TEST(Readings, ReplyDecodingTables) {
     int32_t value = -7;
     uint8_t loop = 0xEE;
     bool ok = false;
-    // The card answers these from what it holds as programmed.
+    // The card's reply data replaced by the bytes under test.
+    bench.model.replyData[c.command] = c.data;
     if (c.command == 0xE9) {
-      for (int i = 0; i < 8; ++i) bench.model.programmed.rateDigits[i] = c.data[i] & 0x0F;
       ok = open.b.GetBitsyncProgrammedBitRate(&value);
       EXPECT_EQ(value, c.value);
     } else if (c.command == 0xEA) {
-      bench.model.programmed.inputCode = c.data[0];
       ok = open.b.GetBitsyncProgrammedInputCode(&value);
       EXPECT_EQ(value, c.value);
     } else if (c.command == 0xEB) {
-      bench.model.programmed.outputCode = c.data[0];
       ok = open.b.GetBitsyncProgrammedOutputCode(&value);
       EXPECT_EQ(value, c.value);
     } else if (c.command == 0xEC) {
-      bench.model.programmed.loopBandwidth = c.data[0];
       ok = open.b.GetBitsyncProgrammedLoopBw(&loop);
       EXPECT_EQ(loop, c.ok ? c.value : 0xEE) << "a failed reading leaves the output";
     } else if (c.command == 0xE2) {
@@ -387,6 +436,35 @@ TEST(SpecialCommandFile, KeysSwitchSingleReadingsOff) {
   EXPECT_EQ(bench.model.streams.size(), streams) << "nothing went to the card";
   EXPECT_TRUE(open.b.GetBitsyncProgrammedOutputCode(&code));
   EXPECT_EQ(code, 0);
+}
+
+TEST(SpecialCommandFile, AReadingSwitchedOffLeavesTheCallersFlagBytes) {
+  SpecialFlagsReset reset;
+  ModelBench bench;
+  OpenedBitsync open(bench);
+  ASSERT_TRUE(open.Configure());
+  // A card object around the opened bit synchronizer; its own PCI card
+  // does not open here, which leaves the bit synchronizer to the test.
+  tq27cardclass card(0, 6, 0);
+  ASSERT_EQ(card.handle, nullptr);
+  card.bitsync = &open.b;
+  card.newerCard = 1;
+  SpecialCommands.enabled[0xE0 - 0xE0] = false;
+  SpecialCommands.enabled[0xE4 - 0xE0] = false;
+  const size_t streams = bench.model.streams.size();
+  char s[8] = {5, 5, 5, 5, 5, 5, 5, 5};
+  EXPECT_TRUE(card.GetOperationalStatus(s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7));
+  EXPECT_EQ(std::string(s, 8), std::string(8, '\x05'));
+  char la[3] = {9, 9, 9};
+  EXPECT_TRUE(card.GetLinkAnalysisOperationalStatus(la, la + 1, la + 2));
+  EXPECT_EQ(std::string(la, 3), std::string(3, '\x09'));
+  EXPECT_EQ(bench.model.streams.size(), streams) << "nothing went to the card";
+
+  // Switched on, the reading writes 0 or 1 into every byte.
+  SpecialCommands.enabled[0] = true;
+  EXPECT_TRUE(card.GetOperationalStatus(s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7));
+  for (char flag : s) EXPECT_TRUE(flag == 0 || flag == 1);
+  card.bitsync = nullptr;
 }
 
 TEST(Fsp, ArgumentChecksAndOldLayout) {

@@ -156,9 +156,17 @@ TEST(Tq27Dll, CardsWithoutBitsyncWithoutRegistersAndOlderCards) {
 TEST(Tq27Dll, NullOutputsAreRefusedWithTheExportsFailureCode) {
   Tq27LibraryFixture lib("nulls", {Tq27Card(6)});
   ASSERT_TRUE(lib.Load());
+  const Tq27Exports& a = lib.api;
+  // The guard comes first: before Open, and for a card that does not exist,
+  // a null output changes nothing about the answer.
+  EXPECT_EQ(a.GetIrigStatus(0, nullptr), 2);
+  EXPECT_EQ(a.GetBitsyncProgrammedBitRate(0, nullptr), 2);
+  EXPECT_EQ(a.GetGetOffsetFrequency(0, nullptr), 2);
+  EXPECT_EQ(a.GetBsEnableFspOption(0, nullptr), 2);
   int32_t opened[8];
   OpenLibrary(lib.api, opened);
-  const Tq27Exports& a = lib.api;
+  EXPECT_EQ(a.GetIrigStatus(3, nullptr), 3);
+  EXPECT_EQ(a.GetBitsyncOptions(-1, nullptr, nullptr), 3);
   EXPECT_EQ(a.GetIrigStatus(0, nullptr), 7);
   EXPECT_EQ(a.GetIrigNowtime(0, nullptr), 8);
   EXPECT_EQ(a.LoadIrigSetup(0, nullptr), 9);
@@ -166,6 +174,7 @@ TEST(Tq27Dll, NullOutputsAreRefusedWithTheExportsFailureCode) {
   EXPECT_EQ(a.LoadBitsyncSetup(0, nullptr), 11);
   EXPECT_EQ(a.GetBitsyncProgrammedBitRate(0, nullptr), 14);
   EXPECT_EQ(a.GetGetOffsetFrequency(0, nullptr), 22);
+  EXPECT_EQ(a.GetBsEnableFspOption(0, nullptr), 5);
   EXPECT_EQ(a.Open(nullptr, nullptr, nullptr, nullptr), 0);
 }
 
@@ -484,7 +493,7 @@ TEST(Tq27Dll, BusyBitsyncFailsTheSetupAndIsGivenUp) {
   EXPECT_NE(log.find("LoadBitsyncSetup: TQ27ER_BITSYNCSETUP"), std::string::npos);
 }
 
-TEST(Tq27Dll, LoadDoesNotTouchACardWhoseLockAnotherHolds) {
+TEST(Tq27Dll, ACardWhoseLockAnotherHoldsAtLoadIsOpenedAllTheSame) {
   Tq27LibraryFixture lib("lockatload", {Tq27Card(6)});
   HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -501,14 +510,15 @@ TEST(Tq27Dll, LoadDoesNotTouchACardWhoseLockAnotherHolds) {
   SetEvent(release);
   holder.join();
   int32_t opened[8];
-  EXPECT_EQ(OpenLibrary(lib.api, opened), 1) << "the card still counts";
-  EXPECT_EQ(opened[0], 0) << "but was not opened while another held its lock";
+  EXPECT_EQ(OpenLibrary(lib.api, opened), 1);
+  EXPECT_EQ(opened[0], 1) << "the card keeps its objects";
   int32_t status = 0;
-  EXPECT_EQ(lib.api.GetIrigStatus(0, &status), 4);
+  EXPECT_EQ(lib.api.GetIrigStatus(0, &status), 0);
+  EXPECT_EQ(lib.api.GetBitsyncStatus(0, &status), 0);
   lib.Unload();
   const std::string log = lib.LogText();
-  EXPECT_NE(log.find("Tq26 Mutex is locked."), std::string::npos);
-  EXPECT_EQ(log.find("Signature for TQ27 card"), std::string::npos);
+  EXPECT_NE(log.find("Tq26 Mutex is locked."), std::string::npos) << "the wait at load is logged";
+  EXPECT_NE(log.find("Signature for TQ27 card"), std::string::npos);
   CloseHandle(taken);
   CloseHandle(release);
 }
@@ -543,6 +553,22 @@ TEST(Tq27Dll, EightCardsAtMostNineEightyFirst) {
                                              "D8 W S3 0020 04", "D9 W S3 0020 05", "D1 W S3 0020 06",
                                              "D2 W S3 0020 07", "D3 W S3 0020 00"};
   EXPECT_EQ(numbers, expected);
+}
+
+TEST(Tq27Dll, EightNineEightyCardsStillRunTheNineFiftySixPassWithNoPlaceLeft) {
+  std::vector<Tq27BusDevice> devices;
+  for (int i = 0; i < 8; ++i) devices.push_back(Tq27Card(20 + i, {}, 9080));
+  devices.push_back(Tq27Card(10, {}, 9056));
+  Tq27LibraryFixture lib("eightplusone", devices);
+  ASSERT_TRUE(lib.Load());
+  int32_t opened[8];
+  EXPECT_EQ(OpenLibrary(lib.api, opened), 8);
+  lib.Unload();
+  const std::string log = lib.LogText();
+  const size_t second = log.find("Device ID 9056");
+  ASSERT_NE(second, std::string::npos) << "the 9056 pass is logged";
+  EXPECT_NE(log.find("Found 0 Cards Installed", second), std::string::npos);
+  EXPECT_EQ(Tq27LibraryFixture::Count(log, "Signature for TQ27 card"), 8);
 }
 
 TEST(Tq27Dll, Tq38StandsInWithTheMarkerFile) {

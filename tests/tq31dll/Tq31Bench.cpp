@@ -1,7 +1,8 @@
 // Times TQ31DLL.dll against the simulated TQ31 card: the library load, one
 // SetTq31Setup, one ReadTq31ExtendedStatus and one IRIG time read, each beside
 // the floor that the library's specified sleeps impose (2 ms after every
-// daughter-card register access, 1 ms after every empty poll).
+// daughter-card register access, 1 ms after every empty poll), and the
+// slowest status read a card can cause beside the bound of its wait.
 //
 //   tq31dll_bench.exe [rounds]      (run under Wine from the bin folder)
 #include <windows.h>
@@ -39,13 +40,21 @@ Sleeps Untimed(int requestBytes, int replyBytes) {
 
 Sleeps Timed(int requestBytes, int replyBytes) { return Frame(requestBytes) + kByte * (6 + replyBytes); }
 
-// One card with a daughter card that answers at once.
+// One card with a daughter card that answers at once. The ping's reply is
+// read whole (its 9 status bytes dropped), so the flush after it finds the
+// FIFO empty.
 Sleeps CardLoad() {
   const Sleeps eeproms = {0, 2};
-  const Sleeps probe = kRegister * 2 + kEmptyRead + Timed(0, 0);
-  const Sleeps pingLeftover = kByte * 9 + kEmptyRead;
-  const Sleeps bringUp = kRegister * 2 + pingLeftover + Timed(6, 4) * 6;
+  const Sleeps probe = kRegister * 2 + kEmptyRead + Timed(0, 9);
+  const Sleeps bringUp = kRegister * 2 + kEmptyRead + Timed(6, 4) * 6;
   return eeproms + probe + bringUp;
+}
+
+// The longest an untimed exchange can hold its caller: 40 empty polls for the
+// first reply byte and 40 for all the rest together, besides the frame and
+// the bytes themselves.
+Sleeps UntimedBound(int requestBytes, int replyBytes) {
+  return Frame(requestBytes) + kEmptyPoll * 80 + kRegister * (6 + replyBytes);
 }
 
 double Median(std::vector<double> values) {
@@ -87,9 +96,14 @@ void Report(const char* what, const Sleeps& sleeps, const std::vector<double>& s
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  Tq31LibraryFixture lib("bench", {Tq31Card(4), Tq31Card(5, {"SingleChannel=1"})});
+  // The third card answers its extended status at the last of the 40 polls
+  // and then lets every further byte wait 3 polls: the slowest reply that
+  // still starts in time, given up when the rest outlasts its budget.
+  Tq31LibraryFixture lib("bench", {Tq31Card(4), Tq31Card(5, {"SingleChannel=1"}),
+                                   Tq31Card(6, {"LateReplyPolls=39", "LateReplyOpcode=0x2005",
+                                                "SlowReplyBytePolls=3", "SlowReplyOpcode=0x2005"})});
 
-  std::vector<double> loads, setups, extendeds, irigs;
+  std::vector<double> loads, setups, extendeds, irigs, slowest;
   for (int round = 0; round < rounds; ++round) {
     const double start = NowMs();
     if (!lib.Load()) {
@@ -101,8 +115,8 @@ int main(int argc, char** argv) {
     int count = 0, channel0[8] = {}, channel1[8] = {};
     uint8_t reserved = 0;
     lib.api.Tq31ApiOpen(&reserved, &count, channel0, channel1);
-    if (count != 2 || !channel0[0]) {
-      std::fprintf(stderr, "expected two cards, found %d\n", count);
+    if (count != 3 || !channel0[0]) {
+      std::fprintf(stderr, "expected three cards, found %d\n", count);
       return 1;
     }
     Tq31ChannelSetup setup = {};
@@ -122,6 +136,9 @@ int main(int argc, char** argv) {
     t = NowMs();
     const int irigResult = lib.api.Tq31ApiGetIrigNowtime(0, &seconds);
     irigs.push_back(NowMs() - t);
+    t = NowMs();
+    lib.api.ReadTq31ExtendedStatus(2, 0, &extended);  // fails: the reply outlasts its budget
+    slowest.push_back(NowMs() - t);
     if (!setupOk || !extendedOk || irigResult != 0) {
       std::fprintf(stderr, "an operation failed (set-up %d, extended %d, IRIG %d)\n", setupOk, extendedOk,
                    irigResult);
@@ -132,11 +149,13 @@ int main(int argc, char** argv) {
 
   g_sleep2Ms = MeasureSleepMs(2);
   g_sleep1Ms = MeasureSleepMs(1);
-  std::printf("TQ31DLL.dll against the simulated bus, two cards, %d rounds; Sleep(2) takes %.2f ms, Sleep(1) %.2f ms\n",
+  std::printf("TQ31DLL.dll against the simulated bus, three cards, %d rounds; Sleep(2) takes %.2f ms, Sleep(1) %.2f ms\n",
               rounds, g_sleep2Ms, g_sleep1Ms);
-  Report("library load (2 cards)", CardLoad() * 2, loads);
+  Report("library load (3 cards)", CardLoad() * 3, loads);
   Report("SetTq31Setup", Untimed(20, 0), setups);
   Report("ReadTq31ExtendedStatus", Untimed(1, 13), extendeds);
   Report("Tq31ApiGetIrigNowtime", Sleeps(), irigs);  // no sleep on this path
+  // Against the bound rather than a floor: the ratio stays below 1.
+  Report("slowest extended status", UntimedBound(1, 13), slowest);
   return 0;
 }

@@ -15,7 +15,7 @@ TEST(Tq31Gate, ACardThatDidNotOpenHasNoIrigAndNoChannels) {
   PlxCardRecord record;
   std::memset(&record, 0, sizeof record);
   record.slot = kPlxEmptySlot;
-  Tq31Library.cardCount = 1;
+  Tq31Library.count = 1;
   Tq31Library.cards[0] = new tq31cardclass(0, record);
   Tq31Library.mutexes[0] = CreateMutexA(nullptr, FALSE, nullptr);
 
@@ -44,7 +44,7 @@ TEST(Tq31Gate, ACardThatDidNotOpenHasNoIrigAndNoChannels) {
   LogTq31CardsFound();
   StopTq31Cards();
   EXPECT_EQ(Tq31Library.cards[0], nullptr);
-  EXPECT_EQ(Tq31Library.cardCount, 0);
+  EXPECT_EQ(Tq31Library.count, 0);
 }
 
 }  // namespace

@@ -334,4 +334,79 @@ TEST(Tq31Library, MarkerFilesInTheWorkingFolder) {
   EXPECT_EQ(Tq31LibraryFixture::Count(log, "000005  "), 82);
 }
 
+TEST(Tq31Library, CallsFromFourThreadsTakeTheCardOneAtATime) {
+  Tq31LibraryFixture lib("threads", {Tq31Card(4)});
+  ASSERT_TRUE(lib.Load());
+  Tq31ChannelSetup setup = {};
+  setup.Bitrate = 1111111;
+  ASSERT_TRUE(lib.api.SetTq31Setup(0, 0, &setup));
+  setup.Bitrate = 2222222;
+  ASSERT_TRUE(lib.api.SetTq31Setup(0, 1, &setup));
+  const int before = static_cast<int>(lib.JournalLines().size());
+
+  constexpr int kCalls = 8;
+  int wrong[4] = {};
+  auto setupReader = [&](int channel, int* bad) {
+    for (int i = 0; i < kCalls; ++i) {
+      Tq31CurrentSetupStatus current = {};
+      if (!lib.api.ReadTq31CurrentSetupStatus(0, channel, &current) ||
+          current.Bitrate != (channel ? 2222222 : 1111111))
+        ++*bad;
+    }
+  };
+  std::thread a(setupReader, 0, &wrong[0]);
+  std::thread b(setupReader, 1, &wrong[1]);
+  std::thread c([&] {
+    for (int i = 0; i < kCalls; ++i) {
+      Tq31VoltsStatus volts = {};
+      if (!lib.api.ReadTq31VoltsStatus(0, 1, &volts) || volts.Readings[7] != 0x87) ++wrong[2];
+    }
+  });
+  std::thread d([&] {
+    for (int i = 0; i < kCalls; ++i) {
+      Tq31ExtendedStatus extended = {};
+      if (!lib.api.ReadTq31ExtendedStatus(0, 1, &extended) || extended.EsNo != 16.5) ++wrong[3];
+    }
+  });
+  a.join();
+  b.join();
+  c.join();
+  d.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+
+  // Every frame reached the card whole: no bytes of two frames mixed.
+  const std::vector<std::string> frames = lib.JournalLines();
+  ASSERT_EQ(static_cast<int>(frames.size()) - before, 4 * kCalls);
+  for (size_t i = before; i < frames.size(); ++i)
+    EXPECT_TRUE(frames[i] == "2002 00" || frames[i] == "2002 01" || frames[i] == "2001" || frames[i] == "2005 01")
+        << frames[i];
+}
+
+TEST(Tq31Library, InactiveCardSpaceAndTheNineFiftySixPassWithNoPlaceLeft) {
+  std::vector<Tq31BusDevice> devices = {Tq31Card(1, {"Bar3=none"})};
+  for (int slot = 2; slot <= 8; ++slot) devices.push_back(Tq31Card(slot));
+  devices.push_back({"Kind=TQ31", "Bridge=9056", "Bus=2", "Slot=12", "Function=0"});
+  Tq31LibraryFixture lib("inactive", devices);
+  ASSERT_TRUE(lib.Load());
+  const Opened o = OpenApi(lib);
+  ASSERT_EQ(o.count, 8);
+  EXPECT_EQ(o.channel0[0], 0);
+  EXPECT_EQ(o.channel1[0], 0);
+  EXPECT_EQ(o.channel0[1], 1);
+  int status = -1;
+  double seconds = -1;
+  IrigSetupRecord irig = {};
+  EXPECT_EQ(lib.api.Tq31ApiGetIrigStatus(0, &status), 3) << "no IRIG section, not status 1";
+  EXPECT_EQ(lib.api.Tq31ApiGetIrigNowtime(0, &seconds), 3);
+  EXPECT_EQ(lib.api.Tq31ApiLoadIrigSetup(0, &irig), 3);
+  Tq31VoltsStatus volts;
+  EXPECT_FALSE(lib.api.ReadTq31VoltsStatus(0, 0, &volts));
+  lib.Unload();
+  const std::string log = lib.LogText();
+  EXPECT_EQ(Tq31LibraryFixture::Count(log, "Register space 3 is not active for card 1"), 1);
+  const size_t second = log.find("Device ID 9056");
+  ASSERT_NE(second, std::string::npos) << "the 9056 pass is logged";
+  EXPECT_NE(log.find("Found 0 Cards Installed", second), std::string::npos);
+}
+
 }  // namespace

@@ -1,5 +1,10 @@
 #include "Tq31ModelBench.h"
 
+#include <mutex>
+
+#include "ErrorLog.h"
+#include "LogStart.h"
+
 namespace {
 
 Tq31ModelBench* g_bench = nullptr;
@@ -24,9 +29,28 @@ BOOL WINAPI Frequency(LARGE_INTEGER* frequency) {
   return TRUE;
 }
 
+void Observe(const char* line) { Tq31ModelBench::LogLines().push_back(line); }
+
 }  // namespace
 
+std::vector<std::string>& Tq31ModelBench::LogLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+bool Tq31ModelBench::Logged(const std::string& text) {
+  for (const std::string& line : LogLines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 Tq31ModelBench::Tq31ModelBench(const Tq31ModelOptions& options) : model(options) {
+  // One log for the whole test program, started on first use.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!GlobalErrorLog) GlobalErrorLog = new qenerrorlog("TQ31UNIT.Log", Observe);
+  });
+  LogLines().clear();
   g_bench = this;
   g_microseconds = 1000000;
   previousPort_ = SetCardPort(CardRegisterPort{ReadByte, WriteByte, SpaceActive, SleepMs, LocalTime});

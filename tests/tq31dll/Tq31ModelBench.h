@@ -4,6 +4,9 @@
 // time-outs are exact.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "CardRegisterPort.h"
 #include "ClockSeam.h"
 #include "tq31card/Tq31CardModel.h"
@@ -20,6 +23,9 @@ class Tq31ModelBench {
   // Any non-null handle: the port ignores it and goes to the model.
   PlxCardHandle* Handle() { return reinterpret_cast<PlxCardHandle*>(&model); }
   double NowMs() const;
+  // Lines the library logged since this bench was made.
+  static std::vector<std::string>& LogLines();
+  static bool Logged(const std::string& text);
 
   Tq31CardModel model;
 

@@ -88,7 +88,7 @@ TEST(Tq31Protocol, RepliesAreDecodedIntoTheRecords) {
   EXPECT_EQ(extended.Levels[8], 18);
   EXPECT_DOUBLE_EQ(extended.Vpp, 2.5);
 
-  // The current set-up echoes what the set-up opcode stored, codes as sent.
+  // The current set-up is what the card decoded from the set-up, codes as sent.
   Tq31ChannelSetup setup = {};
   setup.Bitrate = 2500000;
   setup.PcmInputCode = 16 + 48;
@@ -103,6 +103,91 @@ TEST(Tq31Protocol, RepliesAreDecodedIntoTheRecords) {
   EXPECT_EQ(current.BertEnable, 1);
   ASSERT_TRUE(c.bitsync.ReadTq31CurrentSetupStatus(0, &current));
   EXPECT_EQ(current.Bitrate, 1000000);  // channel 0 untouched
+}
+
+TEST(Tq31Protocol, EveryFieldOfASetupAndGpioBlockComesBackThroughTheCardsDecoder) {
+  Channel c;
+  ASSERT_TRUE(c.up);
+  Tq31ChannelSetup s = {};
+  s.BitDm = 1;
+  s.InputImpedence = 2;
+  s.InputSelect = 3;
+  s.Bitrate = 0x01ABCDEF;
+  s.PcmInputCode = 0x41;
+  s.PcmOutputCode = 0x0E;
+  s.PcmTapeOutput = 0x3F;
+  s.LoopBw = 7;
+  s.DisableOutputOnPllUnlock = 1;
+  s.DisableOnTapeOutOn = 1;
+  s.RrcFilterBeta = 70;
+  s.BertPatternSelect = 19;
+  s.BertInvert = 1;
+  s.BertEnable = 1;
+  s.BertUserPatLengthMinus1 = 31;
+  s.CombinerEnabled = 1;
+  s.RrcFilterBeta_0 = 0xDE;
+  s.RrcFilterBeta_3 = 0x42;
+  s.PcmOutClockPhase = 2;
+  s.TapeOutClockPhase = 3;
+  s.ModInputSelectM1 = 5;
+  s.IntPrnSrcM1 = 1;
+  s.PcmOutM1 = 1;
+  ASSERT_TRUE(c.bitsync.SetTq31Setup(1, &s));
+  const Tq31ModelSetup& kept = c.bench.model.setups[1];
+  EXPECT_EQ(kept.inputSelect, 3);
+  EXPECT_EQ(kept.bitRate, 0x01ABCDEFu);
+  EXPECT_EQ(kept.bertPattern, 19);
+  EXPECT_EQ(kept.modInputSelect, 5);
+  EXPECT_TRUE(kept.pcmOut);
+  EXPECT_FALSE(kept.diffSelected);
+  Tq31CurrentSetupStatus r;
+  std::memset(&r, 0x77, sizeof r);
+  ASSERT_TRUE(c.bitsync.ReadTq31CurrentSetupStatus(1, &r));
+  // Every field the record shares with the set-up.
+  EXPECT_EQ(r.BitDm, s.BitDm);
+  EXPECT_EQ(r.InputImpedence, s.InputImpedence);
+  EXPECT_EQ(r.InputSelect, s.InputSelect);
+  EXPECT_EQ(r.Bitrate, s.Bitrate);
+  EXPECT_EQ(r.PcmInputCode, s.PcmInputCode);
+  EXPECT_EQ(r.PcmOutputCode, s.PcmOutputCode);
+  EXPECT_EQ(r.PcmTapeOutput, s.PcmTapeOutput);
+  EXPECT_EQ(r.LoopBw, s.LoopBw);
+  EXPECT_EQ(r.DisableOutputOnPllUnlock, s.DisableOutputOnPllUnlock);
+  EXPECT_EQ(r.DisableOutputAnEsno5, s.DisableOutputAnEsno5);
+  EXPECT_EQ(r.DisableOnTapeOutOn, s.DisableOnTapeOutOn);
+  EXPECT_EQ(r.EnhancedAcqMode, s.EnhancedAcqMode);
+  EXPECT_EQ(r.RrcFilterBeta, s.RrcFilterBeta);
+  EXPECT_EQ(r.BertPatternSelect, s.BertPatternSelect);
+  EXPECT_EQ(r.BertForceError, s.BertForceError);
+  EXPECT_EQ(r.BertInvert, s.BertInvert);
+  EXPECT_EQ(r.BertEnable, s.BertEnable);
+  EXPECT_EQ(r.BertUserPatLengthMinus1, s.BertUserPatLengthMinus1);
+  EXPECT_EQ(r.CombinerEnabled, s.CombinerEnabled);
+  EXPECT_EQ(r.RrcFilterBeta_0, s.RrcFilterBeta_0);
+  EXPECT_EQ(r.RrcFilterBeta_1, s.RrcFilterBeta_1);
+  EXPECT_EQ(r.RrcFilterBeta_2, s.RrcFilterBeta_2);
+  EXPECT_EQ(r.RrcFilterBeta_3, s.RrcFilterBeta_3);
+  EXPECT_EQ(r.PcmOutClockPhase, s.PcmOutClockPhase);
+  EXPECT_EQ(r.TapeOutClockPhase, s.TapeOutClockPhase);
+
+  Tq31GpioSetup g = {};
+  for (int i = 0; i < 8; ++i) g.Selects[i] = 7 - i;
+  g.Byte4Flags[0] = g.Byte4Flags[2] = 1;
+  g.GpioValues[0] = 0x12;
+  g.GpioValues[2] = 0xFE;
+  g.Byte8Flags[1] = g.Byte8Flags[3] = 1;
+  g.RelayBits[0] = g.RelayBits[6] = 1;
+  ASSERT_TRUE(c.bitsync.SetTq31GpioSetup(&g));
+  EXPECT_EQ(c.bench.model.gpio.selects[1], 6);
+  EXPECT_TRUE(c.bench.model.gpio.byte8Flags[3]);
+  Tq31GpioSetup back;
+  std::memset(&back, 0x77, sizeof back);
+  ASSERT_TRUE(c.bitsync.ReadTq31GpioStatus(&back));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(back.Selects[i], g.Selects[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(back.Byte4Flags[i], g.Byte4Flags[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(back.GpioValues[i], g.GpioValues[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(back.Byte8Flags[i], g.Byte8Flags[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(back.RelayBits[i], g.RelayBits[i]) << i;
 }
 
 TEST(Tq31Protocol, VoltsForChannelOneSendExactlyWhatChannelZeroSends) {
@@ -248,12 +333,92 @@ TEST(Tq31Protocol, ALateReplyFailsItsOwnReadAndDoesNotShiftTheNext) {
 TEST(Tq31Protocol, ARepliesThatTrickleInWithinThePollLimitAreRead) {
   Channel c;
   ASSERT_TRUE(c.up);
-  c.bench.model.options.slowReplyBytePolls = 30;
+  c.bench.model.options.slowReplyBytePolls = 1;
   Tq31RxBertStatus bert;
   ASSERT_TRUE(c.bitsync.ReadTq31RxBertStatus(1, &bert));
   EXPECT_EQ(bert.Counters[0], 1u);
   EXPECT_EQ(bert.Counters[1], 0x12345678u);
   EXPECT_DOUBLE_EQ(bert.ErrorCount, 4294967296.0);
+}
+
+TEST(Tq31Protocol, AReplyThatTricklesTooSlowlyIsGivenUpWithinABoundAndItsTailDiscarded) {
+  Channel c;
+  ASSERT_TRUE(c.up);
+  // 30 status polls before each further byte: read byte by byte under the
+  // old 40 polls per byte, the 42 bytes would hold the caller for seconds.
+  c.bench.model.options.slowReplyBytePolls = 30;
+  Tq31CurrentSetupStatus current;
+  std::memset(&current, 0x5A, sizeof current);
+  const double start = c.bench.NowMs();
+  EXPECT_FALSE(c.bitsync.ReadTq31CurrentSetupStatus(0, &current));
+  EXPECT_LT(c.bench.NowMs() - start, 400.0) << "80 empty polls of 3 ms and the bytes that came";
+  EXPECT_EQ(current.Bitrate, 0x5A5A5A5A) << "the record is left alone";
+  EXPECT_TRUE(Tq31ModelBench::Logged("No complete reply to opcode 0x2002"));
+
+  // The rest of that reply is on its way; the next exchange reads it away.
+  c.bench.model.options.slowReplyBytePolls = 0;
+  Tq31VoltsStatus volts;
+  for (int tries = 0; tries < 3 && !c.bitsync.ReadTq31VoltsStatus(&volts); ++tries) {
+  }
+  ASSERT_TRUE(c.bitsync.ReadTq31VoltsStatus(&volts));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(volts.Readings[i], 0x80 + i) << i;
+  EXPECT_EQ(c.bench.model.QueuedReplyBytes(), 0u);
+}
+
+TEST(Tq31Protocol, ALateReplyIsNeverTakenForTheNextRequestOfTheSameOpcode) {
+  Channel c;
+  ASSERT_TRUE(c.up);
+  Tq31ChannelSetup setup = {};
+  setup.Bitrate = 1111111;
+  ASSERT_TRUE(c.bitsync.SetTq31Setup(0, &setup));
+  setup.Bitrate = 2222222;
+  ASSERT_TRUE(c.bitsync.SetTq31Setup(1, &setup));
+  // Every current set-up reply comes later than its own exchange waits.
+  c.bench.model.options.lateReplyPolls = 200;
+  c.bench.model.options.lateReplyOpcode = 0x2002;
+  int answered = 0;
+  for (int i = 0; i < 24; ++i) {
+    const int channel = i % 2;
+    Tq31CurrentSetupStatus current;
+    std::memset(&current, 0, sizeof current);
+    if (!c.bitsync.ReadTq31CurrentSetupStatus(channel, &current)) continue;
+    ++answered;
+    EXPECT_EQ(current.Bitrate, channel ? 2222222 : 1111111) << "read " << i << " of channel " << channel;
+  }
+  EXPECT_GT(answered, 0) << "the channel recovers by itself";
+  EXPECT_TRUE(Tq31ModelBench::Logged("Discarded a late reply to opcode 0x2002"));
+}
+
+TEST(Tq31Protocol, AReplyToAnotherOpcodeIsDiscardedNotDecoded) {
+  Channel c;
+  ASSERT_TRUE(c.up);
+  c.bench.model.options.lateReplyPolls = 60;  // beyond the first-byte polls, inside the next exchange
+  c.bench.model.options.lateReplyOpcode = 0x2001;
+  Tq31VoltsStatus volts;
+  EXPECT_FALSE(c.bitsync.ReadTq31VoltsStatus(&volts));
+  c.bench.model.options.lateReplyPolls = 0;
+  Tq31LaFspEsnoStatus la;
+  std::memset(&la, 0, sizeof la);
+  ASSERT_TRUE(c.bitsync.ReadTq31LaFspEsnoStatus(&la));
+  EXPECT_DOUBLE_EQ(la.Items[0].Value, 12.34) << "its own reply, not the volts bytes";
+  EXPECT_DOUBLE_EQ(la.Items[1].Value, -0.04);
+  EXPECT_TRUE(Tq31ModelBench::Logged("Discarded a late reply to opcode 0x2001"));
+}
+
+TEST(Tq31Protocol, ASetupWhoseFrameWentOutIsSentEvenWhenItsReplyIsMissing) {
+  Channel c;
+  ASSERT_TRUE(c.up);
+  c.bench.model.options.silentDaughterCard = true;
+  Tq31ChannelSetup setup = {};
+  setup.Bitrate = 3000000;
+  Tq31GpioSetup gpio = {};
+  EXPECT_TRUE(c.bitsync.SetTq31Setup(0, &setup));
+  EXPECT_TRUE(c.bitsync.SetTq31GpioSetup(&gpio));
+  EXPECT_EQ(c.bench.model.setups[0].bitRate, 3000000u) << "the card took it";
+  EXPECT_TRUE(Tq31ModelBench::Logged("No complete reply to opcode 0x1000"));
+  EXPECT_FALSE(Tq31ModelBench::Logged("FAILED opcode 0x1000 send")) << "the frame was sent";
+  Tq31VoltsStatus volts;
+  EXPECT_FALSE(c.bitsync.ReadTq31VoltsStatus(&volts)) << "a read without its reply still fails";
 }
 
 TEST(Tq31Protocol, AFrameThatStoppedHalfWayIsFinishedBeforeTheNext) {
@@ -266,10 +431,14 @@ TEST(Tq31Protocol, AFrameThatStoppedHalfWayIsFinishedBeforeTheNext) {
   EXPECT_FALSE(c.bitsync.SetTq31Setup(0, &setup));
   EXPECT_TRUE(c.bench.model.journal.empty());
 
+  EXPECT_TRUE(Tq31ModelBench::Logged("FAILED opcode 0x1000 send"));
   c.bench.model.options.txRoomBytes = -1;  // room again
   Tq31VoltsStatus volts;
   ASSERT_TRUE(c.bitsync.ReadTq31VoltsStatus(&volts));
   EXPECT_EQ(volts.Readings[1], 0x81);
+  EXPECT_TRUE(Tq31ModelBench::Logged("Completed the half-sent frame of opcode 0x1000"))
+      << "the set-up reported as failed is applied now, and the log says so";
+  EXPECT_EQ(c.bench.model.setups[0].bitRate, 5000000u);
   const auto& journal = c.bench.model.journal;
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_EQ(journal[0].opcode, 0x1000);  // the broken frame, completed with its own bytes

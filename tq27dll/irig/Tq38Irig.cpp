@@ -20,8 +20,9 @@ constexpr uint8_t kRegStatus = 31;
 constexpr uint8_t kStatusBusy = 0x80;
 constexpr uint8_t kStatusFlywheel = 0x20;
 constexpr uint8_t kStatusError = 0x10;
-// A latched time is normally ready at once; a section that stays busy longer
-// than this is not read, since its digits may be mid-update.
+// A latched time is normally ready at once. The readings follow each other
+// without a pause (each is a register access); a section still busy after
+// them is not read, since its digits may be mid-update.
 constexpr int kLatchPolls = 100;
 
 int Hi(uint8_t b) { return b >> 4; }
@@ -168,7 +169,6 @@ bool tq38irigclass::ReadIrigTime(IrigTimeFields* time) {
       ready = true;
       break;
     }
-    CardPort().sleepMs(1);
   }
   if (!ready) return false;
   uint8_t registers[8];
