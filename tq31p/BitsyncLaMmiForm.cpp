@@ -11,7 +11,7 @@
 #include "Prompts.h"
 #include "Conversions.h"
 #include "Tq31MmiForm.h"
-#include "prog31bitsyncclass.h"
+#include "Prog31BitsyncClass.h"
 
 namespace {
 constexpr int kRowHeight = 24;
@@ -151,7 +151,7 @@ void TBitsyncLaMmiForm::RefreshPanel() {
   Tq31RxBertStatus rxBert = {};
   bool lockFlag = false;
   if (channelObject_) {
-    rxBert = channelObject_->rxBert;
+    rxBert = channelObject_->receiveBert;
     lockFlag = channelObject_->linkAnalysisBlock.Flags[1] != 0;
   }
   BertView view = BertViewFor(setup, rxBert, lockFlag, panelColour_);

@@ -62,7 +62,18 @@ void gentimerthread::Execute() {
       continue;
     }
     // The schedule restarts from the moment of firing: lateness is not made up.
+    tickDue_ = nextDue_;
     nextDue_ = now + period_;
+    // Handing a tick to the user-interface thread costs two thread switches;
+    // ticks at which nothing can be due are not handed over.
+    // A skip time more than a second ahead (the longest step) can only come
+    // from a clock that stepped back: it is dropped.
+    if (skipUntil_.load() - now > 1.0) skipUntil_ = kNoSkip;
+    if (now < skipUntil_.load()) {
+      Sleep(0);
+      continue;
+    }
+    skipUntil_ = kNoSkip;
     try {
       Synchronize([this] { RunCallback(); });
     } catch (...) {

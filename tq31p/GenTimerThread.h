@@ -6,7 +6,9 @@
 // period.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <limits>
 
 #include "Classes.h"
 
@@ -34,6 +36,12 @@ class gentimerthread : public TThread {
   void RunCallback();
 
   double Period() const { return period_; }
+  // No tick is handed over before this time of Clock: the callback's owner
+  // knows that nothing is due until then. Each handed-over tick clears it.
+  void SkipTicksUntil(double clockTime) { skipUntil_ = clockTime; }
+  // The time of Clock at which the running tick was due (read it in the
+  // callback).
+  double TickDue() const { return tickDue_; }
   // The clock; tests put in one of their own before the thread runs.
   double (*Clock)() = MonotonicSeconds;
   // Called with the exception of a tick that nothing handled, on this thread
@@ -47,4 +55,7 @@ class gentimerthread : public TThread {
   std::function<void()> callback_;
   double period_ = 0.02;
   double nextDue_ = 0;
+  double tickDue_ = 0;
+  static constexpr double kNoSkip = std::numeric_limits<double>::lowest();
+  std::atomic<double> skipUntil_{kNoSkip};
 };

@@ -5,7 +5,7 @@
 #include "IrigPanelLogic.h"
 #include "Speaker.h"
 #include "Tq31MmiForm.h"
-#include "Tq31Program.h"
+#include "Tq31Globals.h"
 
 namespace {
 constexpr int kRowHeight = 24;

@@ -4,7 +4,7 @@
 
 #include "Conversions.h"
 
-int GetBitRateRangeIndex(int bitRate);
+#include "BitRateRange.h"
 
 const char* const kInputSourceNames[kInputSourceCount] = {"SE Input 1", "SE Input 2", "Diff Input", "Int BSync PRN",
                                                           "PCM Sim Ch"};

@@ -315,6 +315,12 @@ void TTq31AppMainForm::PollCardsTick() {
     return;
   PollClockNow = PollClock->GetTime();
   scheduler_.Run(PollClockNow);
+  // Until the next step is due the timer thread need not hand over its ticks.
+  if (timerThread_ && !Tq31PollScheduler::IsAnyChannelBusy()) {
+    double untilNextStep = scheduler_.NextDue() - PollClock->GetTime();
+    if (untilNextStep > timerThread_->Period())
+      timerThread_->SkipTicksUntil(timerThread_->Clock() + untilNextStep - timerThread_->Period());
+  }
 }
 
 void TTq31AppMainForm::PollCardWindows() {

@@ -8,9 +8,9 @@
 #include "LogStart.h"
 #include "PanelBinding.h"
 #include "Speaker.h"
-#include "Tq31Program.h"
+#include "Tq31Globals.h"
 #include "Tq31SetupMmiForm.h"
-#include "progtq31class.h"
+#include "ProgTq31Class.h"
 
 namespace {
 constexpr int kClientWidth = 432;

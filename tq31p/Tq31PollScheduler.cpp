@@ -1,5 +1,7 @@
 #include "Tq31PollScheduler.h"
 
+#include <algorithm>
+
 #include "LogStart.h"
 #include "Prog31BitsyncClass.h"
 #include "ProgTq31Class.h"
@@ -8,6 +10,10 @@
 void Tq31PollScheduler::Start(double now) {
   lastSlowRun = lastMediumRun = lastFastRun = now;
   slowChannelFlag = mediumChannelFlag = false;
+}
+
+double Tq31PollScheduler::NextDue() const {
+  return std::min(lastSlowRun + 1.0, std::min(lastMediumRun + 0.5, lastFastRun + 0.1));
 }
 
 bool Tq31PollScheduler::IsAnyChannelBusy() {

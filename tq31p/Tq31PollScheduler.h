@@ -15,6 +15,8 @@ class Tq31PollScheduler {
   void Run(double now);
 
   static bool IsAnyChannelBusy();
+  // The time at which the next step falls due.
+  double NextDue() const;
   void PollVoltsAndBert(double now);
   void PollLinkAnalysisAndExtended(double now);
   void PollIrigAndRefresh(double now);

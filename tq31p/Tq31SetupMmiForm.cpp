@@ -9,8 +9,8 @@
 #include "SetupPanelLogic.h"
 #include "Speaker.h"
 #include "Tq31MmiForm.h"
-#include "Tq31Program.h"
-#include "prog31bitsyncclass.h"
+#include "Tq31Globals.h"
+#include "Prog31BitsyncClass.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ void TTq31SetupMMIForm::ShowLiveValues() {
   if (channelObject_) {
     extended = channelObject_->extendedStatus;
     linkAnalysis = channelObject_->linkAnalysisBlock;
-    volts = channelObject_->volts;
+    volts = channelObject_->voltages;
   }
   LabelEsNo->SetCaption(EsNoText(extended.EsNo));
   LabelVpp->SetCaption(VppText(extended.Vpp));

@@ -173,6 +173,50 @@ TEST(TimerThread, KeepsTickingAfterItsClockJumpsBack) {
   delete thread;  // ends the thread while it may wait in a synchronised call
 }
 
+// A clock that moves 1 ms at every reading.
+std::atomic<double> steppingTime{0};
+double SteppingClock() {
+  double now = steppingTime.load() + 0.001;
+  steppingTime = now;
+  return now;
+}
+
+TEST(TimerThread, HandsOverNoTickBeforeTheSkipTime) {
+  ShuttingDown = 0;
+  steppingTime = 100.0;
+  std::vector<double> handedOver;
+  auto* thread = new gentimerthread();
+  thread->Clock = SteppingClock;
+  thread->SetPeriod(0.002);
+  thread->SetCallback([&handedOver] { handedOver.push_back(steppingTime.load()); });
+  thread->SkipTicksUntil(100.5);
+  thread->Resume();
+  for (int i = 0; i < 5000 && handedOver.size() < 3; ++i) {
+    CheckSynchronize();
+    Sleep(1);
+  }
+  ASSERT_GE(handedOver.size(), 3u);
+  EXPECT_GE(handedOver[0], 100.5);
+  // A skip time beyond the longest step comes from a clock that stepped
+  // back: it is dropped rather than stopping the polling.
+  size_t before = handedOver.size();
+  thread->SkipTicksUntil(steppingTime.load() + 1000.0);
+  for (int i = 0; i < 5000 && handedOver.size() < before + 3; ++i) {
+    CheckSynchronize();
+    Sleep(1);
+  }
+  EXPECT_GE(handedOver.size(), before + 3);
+  delete thread;
+}
+
+TEST_F(Scheduler, NextDueIsTheEarliestStep) {
+  EXPECT_DOUBLE_EQ(start + 0.1, scheduler.NextDue());
+  scheduler.Run(start + 0.1);
+  EXPECT_DOUBLE_EQ(start + 0.2, scheduler.NextDue());
+  scheduler.lastFastRun = start + 0.45;
+  EXPECT_DOUBLE_EQ(start + 0.5, scheduler.NextDue());
+}
+
 TEST(TimerThread, ATickThatThrowsReachesTheFailureHandler) {
   ShuttingDown = 0;
   static std::atomic<int> failures{0};

@@ -1,10 +1,12 @@
 // Benchmark of Tq31P's polling (run by hand, not a test):
-//   tq31p_bench.exe [seconds]            (default 60)
-// Runs the real main window in this process against four simulated TQ31
-// cards (TQ31DLL.dll and the simulated bus from this folder), with every card
+//   tq31p_bench.exe [seconds] [cards]    (default 60 s, 4 cards)
+// Runs the real main window in this process against simulated TQ31 cards
+// (TQ31DLL.dll and the simulated bus from this folder), with every card
 // window open on its "Link Analysis 1" page, and prints the 2 ms tick's
 // lateness, each card's reads per step as the card model received them
-// against the scheduler's rates, and the process's CPU share.
+// against the scheduler's rates, and the process's CPU share. With 0 cards
+// the library finds none and the program runs its two simulated cards: the
+// timer and scheduler alone, without card exchanges.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,13 +20,14 @@
 #include "Forms.h"
 #include "GenTimerThread.h"
 #include "LogStart.h"
+#include "ProgTq31Class.h"
 #include "Tq31AppMainForm.h"
 #include "Tq31Globals.h"
 #include "Tq31MmiForm.h"
 
 namespace {
 
-constexpr int kCards = 4;
+int busCards = 4;
 constexpr double kWarmUpSeconds = 5.0;
 
 std::string Folder() {
@@ -38,8 +41,8 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 
 // Lines per opcode of each card's frame journal.
 std::vector<std::map<std::string, int>> CountFrames(const std::string& run) {
-  std::vector<std::map<std::string, int>> counts(kCards);
-  for (int c = 0; c < kCards; ++c) {
+  std::vector<std::map<std::string, int>> counts(busCards);
+  for (int c = 0; c < busCards; ++c) {
     std::ifstream in(run + "\\frames-" + std::to_string(c + 1) + ".txt");
     std::string line;
     while (std::getline(in, line))
@@ -57,9 +60,12 @@ double CpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-std::vector<double> tickTimes;
+// Lateness of each tick handed to the user-interface thread: from the time
+// it was due on the timer's clock to the start of its run.
+std::vector<double> lateness;
 int fastSteps = 0;
-void NoteTick() { tickTimes.push_back(MonotonicSeconds()); }
+gentimerthread* timer = nullptr;
+void NoteTick() { lateness.push_back((timer->Clock() - timer->TickDue()) * 1000.0); }
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -73,6 +79,10 @@ double Percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
   if (seconds < 5) seconds = 5;
+  busCards = argc > 2 ? std::atoi(argv[2]) : 4;
+  if (busCards < 0 || busCards > 4) busCards = 4;
+  const bool simulation = busCards == 0;
+  const int windows = simulation ? 2 : busCards;
   std::string bin = Folder();
   std::string run = bin + "\\tq31p-bench";
   CreateDirectoryA(run.c_str(), nullptr);
@@ -80,12 +90,13 @@ int main(int argc, char** argv) {
   CreateDirectoryA((run + "\\SYSTEM\\ERLOGS").c_str(), nullptr);
   for (const char* file : {"TQ31DLL.dll", "TqSimBus.dll"})
     CopyFileA((bin + "\\" + file).c_str(), (run + "\\" + file).c_str(), FALSE);
-  std::string bus = "[SimulatedBus]\r\nDevices=4\r\n";
+  std::string bus = "[SimulatedBus]\r\nDevices=" + std::to_string(busCards) + "\r\n";
   std::string places;
-  for (int c = 0; c < kCards; ++c) {
+  for (int c = 0; c < windows; ++c) {
     std::string n = std::to_string(c + 1);
     DeleteFileA((run + "\\frames-" + n + ".txt").c_str());
-    bus += "[Device" + n + "]\r\nKind=TQ31\r\nBridge=9056\r\nBus=3\r\nSlot=" + std::to_string(c + 1) +
+    if (!simulation)
+      bus += "[Device" + n + "]\r\nKind=TQ31\r\nBridge=9056\r\nBus=3\r\nSlot=" + std::to_string(c + 1) +
            "\r\nFrameJournal=" + run + "\\frames-" + n + ".txt\r\n";
     places += "[Card Position Area CardNum_" + std::to_string(c) + "]\r\nCard " + n + "_left=" +
               std::to_string(20 + 440 * (c % 2)) + "\r\nCard " + n + "_top=" + std::to_string(60 + 40 * c) +
@@ -101,12 +112,11 @@ int main(int argc, char** argv) {
   Application->SetTitle("Tq31 Application");
   TTq31AppMainForm* form = CreateForm<TTq31AppMainForm>();
   form->Show();  // the start-up runs on the first show
-  if (CardBinding == nullptr || CardBinding->CardCount() != kCards || CardBinding->Simulating()) {
-    std::printf("expected %d simulated TQ31 cards, the library found %d\n", kCards,
-                CardBinding ? CardBinding->CardCount() : -1);
+  if (CardBinding == nullptr || CardBinding->CardCount() != windows || CardBinding->Simulating() != simulation) {
+    std::printf("expected %d TQ31 cards, the program has %d\n", windows, CardBinding ? CardBinding->CardCount() : -1);
     return 1;
   }
-  for (int c = 0; c < kCards; ++c) {
+  for (int c = 0; c < windows; ++c) {
     if (TTq31MmiForm* window = CardWindows[c]) {
       window->PageControl1->SetActivePage(window->TabSheetAnalysis1);
       window->PageControl1Change(nullptr);
@@ -128,8 +138,9 @@ int main(int argc, char** argv) {
   pumpUntil(MonotonicSeconds() + kWarmUpSeconds);
 
   auto before = CountFrames(run);
-  tickTimes.clear();
+  lateness.clear();
   fastSteps = 0;
+  timer = form->TimerThread();
   form->TickObserver = NoteTick;
   double cpuStart = CpuSeconds();
   double start = MonotonicSeconds();
@@ -141,14 +152,16 @@ int main(int argc, char** argv) {
   form->Close();
   Application->ProcessMessages();
 
-  std::vector<double> lateness;
-  for (size_t i = 1; i < tickTimes.size(); ++i) lateness.push_back((tickTimes[i] - tickTimes[i - 1] - 0.002) * 1000.0);
-  std::printf("Tq31P poll benchmark: %d simulated TQ31 cards, every card window open on Link Analysis 1, %.1f s\n",
-              kCards, wall);
-  std::printf("2 ms tick lateness (interval - 2 ms): p50 %.3f ms  p99 %.3f ms  max %.3f ms  (%zu ticks, %.1f per s)\n",
+  if (simulation)
+    std::printf("Tq31P poll benchmark: no card (the program's simulation, two card windows, no card exchanges), %.1f s\n",
+                wall);
+  else
+    std::printf("Tq31P poll benchmark: %d simulated TQ31 cards, every card window open on Link Analysis 1, %.1f s\n",
+                busCards, wall);
+  std::printf("2 ms tick lateness (due to run): p50 %.3f ms  p99 %.3f ms  max %.3f ms  (%zu ticks handed over, %.1f per s)\n",
               Percentile(lateness, 0.50), Percentile(lateness, 0.99),
-              lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end()), tickTimes.size(),
-              tickTimes.size() / wall);
+              lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end()), lateness.size(),
+              lateness.size() / wall);
   struct Read {
     const char* opcode;
     const char* name;
@@ -158,7 +171,7 @@ int main(int argc, char** argv) {
                {"2000", "FSP/Es/No (0.5 s step, channel 0's turn)", 1.0},
                {"2005", "extended status, both channels (0.5 s step)", 2.0}};
   double worst = 1.0;
-  for (int c = 0; c < kCards; ++c) {
+  for (int c = 0; c < busCards; ++c) {
     std::printf("card %d:\n", c + 1);
     for (const Read& r : reads) {
       double rate = (after[c][r.opcode] - before[c][r.opcode]) / wall;
@@ -168,6 +181,7 @@ int main(int argc, char** argv) {
     }
   }
   double fastRate = fastSteps / wall;
+  worst = std::max(worst, std::max(fastRate / 10.0, 10.0 / (fastRate > 0 ? fastRate : 1e-9)));
   std::printf("IRIG poll and redraw (0.1 s step, counted in the program): %.2f /s   scheduler 10.00 /s   ratio %.3f\n",
               fastRate, fastRate / 10.0);
   std::printf("CPU: %.2f s in %.1f s = %.2f %% of one core (this process; Wine's server not counted)\n", cpu, wall,

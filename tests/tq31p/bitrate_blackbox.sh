@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Black-box run of the real Tq31P.exe under Wine against the simulated bus:
+# with the window of card 1 open, the operator enters a new bit rate for
+# channel 2 ("Enter the Bit Rate"), sees "Not Loaded", presses the channel's
+# Re Load, and the simulated card must receive the set-up frame with that
+# rate for channel 2. Screenshots of the card window on each of its pages.
+# Arguments: bin folder, folder for the screenshots.
+set -euo pipefail
+bin=$1
+shots=$2
+wine=${TQ_WINE:-/usr/lib/wine/wine64}
+work=$bin/tq31p-bitrate
+run=$work/run
+rm -rf "$work"
+mkdir -p "$run/SYSTEM/ERLOGS" "$shots"
+cp "$bin/Tq31P.exe" "$bin/TQ31DLL.dll" "$bin/TqSimBus.dll" "$run/"
+cd "$run"
+winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+cat >bus.ini <<'BUS'
+[SimulatedBus]
+Devices=2
+[Device1]
+Kind=TQ31
+Bridge=9080
+Bus=2
+Slot=4
+FrameJournal=frames1.txt
+[Device2]
+Kind=TQ31
+Bridge=9056
+Bus=2
+Slot=5
+FrameJournal=frames2.txt
+BUS
+# The window of card 1 was open at the last exit, so it opens at start-up.
+# The position file lies beside the start folder: its text + "Tq31Last.pos".
+cat >"${run}Tq31Last.pos" <<'POS'
+[Position Area Main]
+Left=20
+Top=20
+[Card Position Area CardNum_0]
+Card 1_left=40
+Card 1_top=80
+Card 1_WasVisible=YES
+POS
+
+probe() {
+  local status=0
+  "$wine" "$bin/Tq31PanelProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
+  tr -d '\r' <"$work/probe.out"
+  return $status
+}
+program=""
+close_program() {
+  local id=$program
+  program=""
+  [ -z "$id" ] || probe close "$id" "Tq31App"
+}
+trap 'close_program || true' EXIT
+
+probe start "$(winpath "$run/Tq31P.exe")" "$(winpath "$run")" "$(winpath "$run/bus.ini")"
+program=$(sed -n 's/^pid=//p' "$work/probe.out")
+probe wait "$program" "TQ31 Card 1"
+
+# Set-up frames (opcode 1000) of card 1; the first two are the start-up
+# sends of channels 1 and 2.
+setup_frames() { grep -c '^1000 ' frames1.txt 2>/dev/null || true; }
+for _ in $(seq 100); do [ "$(setup_frames)" -ge 2 ] && break; sleep 0.2; done
+[ "$(setup_frames)" -ge 2 ] || { echo "no start-up set-up frames"; exit 1; }
+before=$(setup_frames)
+
+probe click "$program" "TQ31 Card 1" "Bitsync Channel 2" "2.0000 MBps"
+probe prompt "$program" 5000000
+for _ in $(seq 50); do probe visible "$program" "TQ31 Card 1" "-" "5.0000 MBps" >/dev/null 2>&1 && break; sleep 0.2; done
+[ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = visible ]
+echo "channel 2 shows 5.0000 MBps, Not Loaded"
+[ "$(setup_frames)" = "$before" ] || { echo "the edit alone sent a set-up"; exit 1; }
+
+probe click "$program" "TQ31 Card 1" "Bitsync Channel 2" "Re Load"
+for _ in $(seq 100); do [ "$(setup_frames)" -gt "$before" ] && break; sleep 0.2; done
+frame=$(grep '^1000 ' frames1.txt | tail -n 1)
+echo "card received: $frame"
+# Byte 0 carries the channel in its low two bits; bytes 1..4 the rate,
+# most significant first (5000000 = 0x004C4B40).
+read -r opcode b0 b1 b2 b3 b4 _ <<<"$frame"
+[ $((0x$b0 & 3)) = 1 ] || { echo "not channel 2"; exit 1; }
+[ "$b1$b2$b3$b4" = "004C4B40" ] || { echo "rate not 5000000"; exit 1; }
+for _ in $(seq 50); do
+  [ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = hidden ] && break
+  sleep 0.2
+done
+[ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = hidden ]
+echo "Not Loaded cleared after Re Load"
+if [ -s frames2.txt ] && grep -q '004C4B40' frames2.txt; then echo "card 2 received card 1's rate"; exit 1; fi
+
+# The card window on each of its pages.
+sleep 1
+import -window root "$shots/tq31p-card-setup.png"
+for page in analysis1 analysis2 irig; do
+  probe page "$program" "TQ31 Card 1" 1
+  sleep 1
+  import -window root "$shots/tq31p-card-$page.png"
+done
+echo "screenshots in $shots"
+
+close_program
+grep -q "Bitrate=5000000" TQ31CFG.CFG || { echo "the exit did not keep the new rate"; exit 1; }
+echo "bit rate blackbox run passed"
