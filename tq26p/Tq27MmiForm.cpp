@@ -107,8 +107,8 @@ void TTq27MmiForm::BuildPanels() {
       CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, this, card_, &slot.LinkAnalysis, &slot.Setup);
   bitsyncPanel_ = CreateForm<TBitsyncMmiForm>(PanelBitsync, this, card_, &slot.Setup, &slot.QuickReactMode,
                                               slot.ExtendedInputs);
-  for (TForm* panel : {static_cast<TForm*>(irigPanel_), static_cast<TForm*>(linkAnalysisPanel_),
-                       static_cast<TForm*>(bitsyncPanel_)})
+  for (TForm* panel : {static_cast<TForm*>(irigPanel_.get()), static_cast<TForm*>(linkAnalysisPanel_.get()),
+                       static_cast<TForm*>(bitsyncPanel_.get())})
     panel->Show();
   ApplyColours(windowColour_, valueFontColour_, labelFontColour_);
   changed_ = false;
@@ -125,7 +125,7 @@ void TTq27MmiForm::ApplyColours(TColor windowColour, TColor valueFontColour, TCo
   SetColor(windowColour);
   PanelStatus->SetFontColor(labelFontColour);
   if (!irigPanel_ || !linkAnalysisPanel_ || !bitsyncPanel_) return;
-  for (TForm* panel : {static_cast<TForm*>(linkAnalysisPanel_), static_cast<TForm*>(bitsyncPanel_)}) {
+  for (TForm* panel : {static_cast<TForm*>(linkAnalysisPanel_.get()), static_cast<TForm*>(bitsyncPanel_.get())}) {
     panel->SetColor(windowColour);
     panel->SetFontColor(labelFontColour);
   }
@@ -217,12 +217,9 @@ void TTq27MmiForm::OnCloseQuery(bool& canClose) {
 }
 
 void TTq27MmiForm::FreePanels() {
-  delete irigPanel_;
-  irigPanel_ = nullptr;
-  delete linkAnalysisPanel_;
-  linkAnalysisPanel_ = nullptr;
-  delete bitsyncPanel_;
-  bitsyncPanel_ = nullptr;
+  irigPanel_.reset();
+  linkAnalysisPanel_.reset();
+  bitsyncPanel_.reset();
 }
 
 void TTq27MmiForm::PollIrig() {
