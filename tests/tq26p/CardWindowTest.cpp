@@ -7,6 +7,7 @@
 
 #include "BitsyncLaMmiForm.h"
 #include "BitsyncMmiForm.h"
+#include "Dialogs.h"
 #include "IrigReaderMmiForm.h"
 #include "LogStart.h"
 #include "Tq26PGlobals.h"
@@ -117,6 +118,36 @@ TEST_F(CardWindowTest, EveryPanelEditMarksTheWindowAndReLoadClearsIt) {
     EXPECT_FALSE(window->LabelNotLoaded->Visible()) << c.what;
     EXPECT_EQ(output_->Clicks(), 4) << c.what << ": two sends, two clicks each";
   }
+}
+
+TEST_F(CardWindowTest, BitRatePromptLimitsChecksAndMarks) {
+  struct Case {
+    const char* typed;
+    int rate, loopBandwidth;
+    const char* shown;
+  } cases[] = {
+      {"2000000", 2000000, 3, "2.0 Mbps"},       // range 3: "0.5" (2) is too wide
+      {"30000000", 25000000, 6, "25.0 Mbps"},    // above model 0's maximum
+      {"abc", 25000000, 6, "25.0 Mbps"},         // does not convert: kept
+  };
+  std::string prompt;
+  for (const Case& c : cases) {
+    AnsiString typed = c.typed;
+    InputQueryHandler = [&prompt, typed](const AnsiString&, const AnsiString& text, AnsiString& value) {
+      prompt = text.str();
+      value = typed;
+      return true;
+    };
+    window->ClearChanged();
+    window->UpdateCaption();
+    window->BitsyncPanel()->LabelBitrate->Click();
+    EXPECT_EQ(prompt, "Enter the Bit Rate");
+    EXPECT_EQ(Slot().Setup.BitRate, c.rate) << c.typed;
+    EXPECT_EQ(Slot().Setup.LoopBandwidth, c.loopBandwidth) << c.typed;
+    EXPECT_EQ(window->BitsyncPanel()->LabelBitrate->Caption(), c.shown) << c.typed;
+    EXPECT_TRUE(window->Changed()) << c.typed;
+  }
+  InputQueryHandler = nullptr;
 }
 
 TEST_F(CardWindowTest, ShowingTheSetupIsNoEdit) {
