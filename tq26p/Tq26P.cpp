@@ -5,4 +5,4 @@
 
 const char ProgramTitle[] = "Tq27 Application";
 
-TForm* CreateProgramMainForm() { return CreateForm<TTq27AppMainForm>(); }
+TForm* CreateProgramMainForm() { return CreateForm<TTq27AppMainForm>().release(); }

@@ -200,7 +200,7 @@ void TTq27AppMainForm::ShowCardWindow(int card) {
     return;
   }
   FreeCardWindow(card);
-  window = CreateForm<TTq27MmiForm>(card);
+  window = CreateForm<TTq27MmiForm>(card).release();
   CardWindows[card] = window;
   window->BuildPanels();
   window->SendIrigSetup();
@@ -215,7 +215,7 @@ void TTq27AppMainForm::UpdateCardWindows() {
   const int count = CardCount();
   for (int card = 0; card < count; ++card) {
     if (CardWindowPlaces[card].Visible && !CardWindows[card]) {
-      CardWindows[card] = CreateForm<TTq27MmiForm>(card);
+      CardWindows[card] = CreateForm<TTq27MmiForm>(card).release();
       CardWindows[card]->BuildPanels();
     }
   }

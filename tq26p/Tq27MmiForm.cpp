@@ -102,11 +102,12 @@ void TTq27MmiForm::OnCreate() {
 void TTq27MmiForm::BuildPanels() {
   if (!CardBinding || irigPanel_) return;
   Tq27CardSlot& slot = CardBinding->Slot(card_);
-  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, this, card_, &slot.IrigTrack, &slot.IrigSetup);
+  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, this, card_, &slot.IrigTrack, &slot.IrigSetup).release();
   linkAnalysisPanel_ =
-      CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, this, card_, &slot.LinkAnalysis, &slot.Setup);
+      CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, this, card_, &slot.LinkAnalysis, &slot.Setup).release();
   bitsyncPanel_ = CreateForm<TBitsyncMmiForm>(PanelBitsync, this, card_, &slot.Setup, &slot.QuickReactMode,
-                                              slot.ExtendedInputs);
+                                              slot.ExtendedInputs)
+                      .release();
   for (TForm* panel : {static_cast<TForm*>(irigPanel_), static_cast<TForm*>(linkAnalysisPanel_),
                        static_cast<TForm*>(bitsyncPanel_)})
     panel->Show();

@@ -41,7 +41,7 @@ class CardWindowTest : public ::testing::Test {
     ASSERT_TRUE(CardBinding->Loaded());
     ASSERT_TRUE(CardBinding->Simulate());
     output_->Clear();
-    window = CreateForm<TTq27MmiForm>(0);
+    window = CreateForm<TTq27MmiForm>(0).release();
     CardWindows[0] = window;
     window->BuildPanels();
 
