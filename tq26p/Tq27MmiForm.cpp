@@ -41,21 +41,21 @@ TTq27MmiForm::TTq27MmiForm(int card)
                                      .Hint("Irig Time and Bitsync Lock Status")
                                      .Font(clWhite));
   Label1 = new TLabel(PanelStatus, ControlSpec().Bounds(6, 3, 0, 0).Name("Label1").Caption("Time"));
-  LabelIrig = new TLabel(PanelStatus, ControlSpec().Bounds(52, 3, 108, 15).Name("LabelIrig").Caption("LabelIrig"));
+  LabelIrig = new TLabel(PanelStatus, ControlSpec().Bounds(46, 3, 102, 15).Name("LabelIrig").Caption("LabelIrig"));
   Label2 = new TLabel(PanelStatus, ControlSpec().Bounds(6, 20, 0, 0).Name("Label2").Caption("Bit Sync"));
   ShapeBitsyncStatus = new TShape(
       PanelStatus, ControlSpec().Bounds(52, 21, 25, 12).Name("ShapeBitsyncStatus").Color(BitsyncStatusColour(0)));
   LabelBitsyncStatus =
-      new TLabel(PanelStatus, ControlSpec().Bounds(82, 20, 96, 15).Name("LabelBitsyncStatus").Caption("NOCLK_NOSIG"));
+      new TLabel(PanelStatus, ControlSpec().Bounds(82, 20, 84, 15).Name("LabelBitsyncStatus").Caption("NOCLK_NOSIG"));
   LabelNotLoaded = new TLabel(PanelStatus, ControlSpec()
-                                               .Bounds(164, 2, 58, 15)
+                                               .Bounds(152, 2, 70, 15)
                                                .Name("LabelNotLoaded")
                                                .Caption("Not Loaded")
                                                .Color(clMaroon)
                                                .Font(clWhite)
                                                .Hidden());
   PanelBitsyncReload = new TPanel(PanelStatus, ControlSpec()
-                                                   .Bounds(170, 18, 52, 18)
+                                                   .Bounds(168, 18, 54, 18)
                                                    .Name("PanelBitsyncReload")
                                                    .Caption("Re Load")
                                                    .Hint("Reload entire TQ27 setup"));
@@ -102,14 +102,13 @@ void TTq27MmiForm::OnCreate() {
 void TTq27MmiForm::BuildPanels() {
   if (!CardBinding || irigPanel_) return;
   Tq27CardSlot& slot = CardBinding->Slot(card_);
-  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, this, card_, &slot.IrigTrack, &slot.IrigSetup).release();
+  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, this, card_, &slot.IrigTrack, &slot.IrigSetup);
   linkAnalysisPanel_ =
-      CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, this, card_, &slot.LinkAnalysis, &slot.Setup).release();
+      CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, this, card_, &slot.LinkAnalysis, &slot.Setup);
   bitsyncPanel_ = CreateForm<TBitsyncMmiForm>(PanelBitsync, this, card_, &slot.Setup, &slot.QuickReactMode,
-                                              slot.ExtendedInputs)
-                      .release();
-  for (TForm* panel : {static_cast<TForm*>(irigPanel_), static_cast<TForm*>(linkAnalysisPanel_),
-                       static_cast<TForm*>(bitsyncPanel_)})
+                                              slot.ExtendedInputs);
+  for (TForm* panel : {static_cast<TForm*>(irigPanel_.get()), static_cast<TForm*>(linkAnalysisPanel_.get()),
+                       static_cast<TForm*>(bitsyncPanel_.get())})
     panel->Show();
   ApplyColours(windowColour_, valueFontColour_, labelFontColour_);
   changed_ = false;
@@ -126,7 +125,7 @@ void TTq27MmiForm::ApplyColours(TColor windowColour, TColor valueFontColour, TCo
   SetColor(windowColour);
   PanelStatus->SetFontColor(labelFontColour);
   if (!irigPanel_ || !linkAnalysisPanel_ || !bitsyncPanel_) return;
-  for (TForm* panel : {static_cast<TForm*>(linkAnalysisPanel_), static_cast<TForm*>(bitsyncPanel_)}) {
+  for (TForm* panel : {static_cast<TForm*>(linkAnalysisPanel_.get()), static_cast<TForm*>(bitsyncPanel_.get())}) {
     panel->SetColor(windowColour);
     panel->SetFontColor(labelFontColour);
   }
@@ -218,12 +217,9 @@ void TTq27MmiForm::OnCloseQuery(bool& canClose) {
 }
 
 void TTq27MmiForm::FreePanels() {
-  delete irigPanel_;
-  irigPanel_ = nullptr;
-  delete linkAnalysisPanel_;
-  linkAnalysisPanel_ = nullptr;
-  delete bitsyncPanel_;
-  bitsyncPanel_ = nullptr;
+  irigPanel_.reset();
+  linkAnalysisPanel_.reset();
+  bitsyncPanel_.reset();
 }
 
 void TTq27MmiForm::PollIrig() {

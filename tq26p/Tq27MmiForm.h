@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
@@ -90,9 +91,9 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
   TPanel* PanelAnalysis;
 
   // The panels; null before BuildPanels and after the window closed.
-  TIrigReaderMmiForm* IrigPanel() const { return irigPanel_; }
-  TBitsyncLaMmiForm* LinkAnalysisPanel() const { return linkAnalysisPanel_; }
-  TBitsyncMmiForm* BitsyncPanel() const { return bitsyncPanel_; }
+  TIrigReaderMmiForm* IrigPanel() const { return irigPanel_.get(); }
+  TBitsyncLaMmiForm* LinkAnalysisPanel() const { return linkAnalysisPanel_.get(); }
+  TBitsyncMmiForm* BitsyncPanel() const { return bitsyncPanel_.get(); }
 
  protected:
   void OnCreate() override;
@@ -107,9 +108,9 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
   std::atomic<bool> building_{true};
   bool statusPollBusy_ = false;
   TColor windowColour_, valueFontColour_, labelFontColour_;
-  TIrigReaderMmiForm* irigPanel_ = nullptr;
-  TBitsyncLaMmiForm* linkAnalysisPanel_ = nullptr;
-  TBitsyncMmiForm* bitsyncPanel_ = nullptr;
+  std::unique_ptr<TIrigReaderMmiForm> irigPanel_;
+  std::unique_ptr<TBitsyncLaMmiForm> linkAnalysisPanel_;
+  std::unique_ptr<TBitsyncMmiForm> bitsyncPanel_;
   std::atomic<int> status_{0};
   int card_;
   bool changed_ = false;

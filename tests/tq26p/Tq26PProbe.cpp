@@ -13,6 +13,9 @@
 //   Tq26PProbe click <pid> <caption start> <control class> <x> <y>
 //     clicks the first control of that class in that window at x, y of its
 //     client area (a tab of the page control, for instance);
+//   Tq26PProbe clicktext <pid> <caption start> <text>
+//     clicks the first visible control of that window whose text is text
+//     (a value field of a panel, for instance);
 //   Tq26PProbe hold <mutex name> <seconds>
 //     takes the named mutex as another process would, prints "held", keeps
 //     it for the given time and releases it;
@@ -155,6 +158,33 @@ int Click(DWORD processId, const char* prefix, const char* className, int x, int
   return 0;
 }
 
+struct TextSearch {
+  std::string text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM param) {
+  auto* search = reinterpret_cast<TextSearch*>(param);
+  if (!IsWindowVisible(child) || TextOf(child) != search->text) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+int ClickText(DWORD processId, const char* prefix, const char* text) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) return 1;
+  TextSearch search = {text, nullptr};
+  EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) {
+    std::printf("no \"%s\" in \"%s\"\n", text, prefix);
+    return 1;
+  }
+  const LPARAM at = MAKELPARAM(2, 2);
+  PostMessageA(search.found, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(search.found, WM_LBUTTONUP, 0, at);
+  return 0;
+}
+
 int Hold(const char* name, DWORD seconds) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
   if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) return 1;
@@ -200,6 +230,7 @@ int main(int argc, char** argv) {
   if (command == "answer" && argc == 4) return Answer(std::stoul(argv[2]), argv[3]);
   if (command == "click" && argc == 7)
     return Click(std::stoul(argv[2]), argv[3], argv[4], std::stoi(argv[5]), std::stoi(argv[6]));
+  if (command == "clicktext" && argc == 5) return ClickText(std::stoul(argv[2]), argv[3], argv[4]);
   if (command == "hold" && argc == 4) return Hold(argv[2], std::stoul(argv[3]));
   if (command == "close" && argc == 4) return Close(std::stoul(argv[2]), std::stoul(argv[3]));
   std::printf("usage: see the head of Tq26PProbe.cpp\n");
