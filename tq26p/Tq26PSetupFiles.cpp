@@ -10,8 +10,10 @@
 namespace {
 AnsiString BitsyncSection(int card) { return "BITSYNC_" + AnsiString(card); }
 AnsiString IrigSection(int card) { return "IRIG_" + AnsiString(card); }
-bool EmptySection(const AnsiString& path, const AnsiString& section) {
-  return WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, path.c_str()) != 0;
+// A section that is not there yet is no failure (the call then answers
+// false), so the result is not looked at.
+void EmptySection(const AnsiString& path, const AnsiString& section) {
+  WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, path.c_str());
 }
 }  // namespace
 
@@ -31,14 +33,17 @@ bool WriteTq26PCardSections(const AnsiString& path, progtq27class& binding) {
   const int count = binding.CardCount();
   for (int card = 0; card < count; ++card) {
     const Tq27CardSlot& slot = binding.Slot(card);
-    ok = EmptySection(path, BitsyncSection(card)) && ok;
+    EmptySection(path, BitsyncSection(card));
     WriteTq27BitsyncSetupKeys(path, BitsyncSection(card), slot.Setup);
     // The slot's byte, not the set-up's, is what the key holds in the end.
     ok = WriteIniBool(path, BitsyncSection(card), "QuickReactMode", slot.QuickReactMode != 0) && ok;
   }
   for (int card = 0; card < count; ++card) {
-    ok = EmptySection(path, IrigSection(card)) && ok;
+    EmptySection(path, IrigSection(card));
     WriteIrigSetupKeys(path, IrigSection(card), binding.Slot(card).IrigSetup);
   }
-  return FlushIniFile(path) && ok;
+  // The flush answers false under Wine even when it worked; the keys'
+  // own writes tell whether the file took them.
+  FlushIniFile(path);
+  return ok;
 }

@@ -47,7 +47,7 @@ void TBitsyncLaMmiForm::BuildControls() {
                                                      .Font(clRed, true)
                                                      .Hidden());
   Panel2 = new TPanel(PanelLinkAnalysis,
-                      ControlSpec().Bounds(8, 38, 300, 186).Name("Panel2").Hint("Right click to change ber functions"));
+                      ControlSpec().Bounds(8, 38, 320, 180).Name("Panel2").Hint("Right click to change ber functions"));
   auto row = [this](int index, const char* captionName, const char* caption, const char* valueName,
                     TColor valueBack) {
     int top = 8 + index * kRowHeight;
@@ -73,8 +73,10 @@ void TBitsyncLaMmiForm::BuildControls() {
   std::tie(LabelErrorCountLabel, LabelErrorCount) =
       row(5, "LabelErrorCountLabel", "Error Count", "LabelErrorCount", clDefault);
   std::tie(LabelBerLabel, LabelBer) = row(6, "LabelBerLabel", "BER", "LabelBer", clDefault);
+  // The lock lamp sits on the "Bert Mode" row, so that it stays in view
+  // while the other rows are hidden.
   ShapePrnPatternLocked = new TShape(
-      Panel2, ControlSpec().Bounds(kValueLeft, 8 + 7 * kRowHeight, 16, 16).Name("ShapePrnPatternLocked").Hint(
+      Panel2, ControlSpec().Bounds(kValueLeft + 144, 9, 15, 15).Name("ShapePrnPatternLocked").Hint(
                   "PRN Correlator Locked"),
       stCircle);
   LabelBertMode->OnClick = [this](TObject* s) { LabelBertModeClick(s); };

@@ -161,7 +161,7 @@ void TTq31AppMainForm::CloseDown() {
 
 TTq31MmiForm* TTq31AppMainForm::CreateCardWindow(int card) {
   bool single = CardBinding->Slot(card)->singleChannel;
-  TTq31MmiForm* window = CreateForm<TTq31MmiForm>(card, single);
+  TTq31MmiForm* window = CreateForm<TTq31MmiForm>(card, single).release();
   // The panels find their card window here while they are built.
   CardWindows[card] = window;
   window->OnEdited = [this](TObject*) { MarkSetupEdited(); };

@@ -100,12 +100,12 @@ void TTq31MmiForm::ApplyColours(TColor panelColour, TColor valueColour, TColor l
   SetColor(panelColour);
   PanelIrig->SetFontColor(labelColour);
   for (int channel = 0; channel < 2; ++channel) {
-    if (TBitsyncLaMmiForm* panel = linkAnalysisPanels_[channel]) {
+    if (TBitsyncLaMmiForm* panel = linkAnalysisPanels_[channel].get()) {
       panel->SetColor(panelColour);
       panel->SetFontColor(labelColour);
       panel->ApplyColours(panelColour, valueColour, labelColour);
     }
-    if (TTq31SetupMMIForm* panel = setupPanels_[channel]) {
+    if (TTq31SetupMMIForm* panel = setupPanels_[channel].get()) {
       panel->SetColor(panelColour);
       panel->SetFontColor(labelColour);
       panel->ApplyColours();
@@ -181,13 +181,10 @@ void TTq31MmiForm::OnCloseQuery(bool& canClose) {
 }
 
 void TTq31MmiForm::FreePanels() {
-  delete irigPanel_;
-  irigPanel_ = nullptr;
+  irigPanel_.reset();
   for (int channel = 0; channel < 2; ++channel) {
-    delete linkAnalysisPanels_[channel];
-    linkAnalysisPanels_[channel] = nullptr;
-    delete setupPanels_[channel];
-    setupPanels_[channel] = nullptr;
+    linkAnalysisPanels_[channel].reset();
+    setupPanels_[channel].reset();
   }
 }
 

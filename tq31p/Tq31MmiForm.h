@@ -3,6 +3,8 @@
 // both channels, one "Link Analysis" page per channel and an "Irig" page.
 // The main window creates, places and frees it; it is never owned by another
 // component.
+#include <memory>
+
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -59,9 +61,9 @@ class TTq31MmiForm : public TForm {
   TColor ValueColourGiven() const { return valueColour_; }
   TColor LabelColourGiven() const { return labelColour_; }
 
-  TIrigReaderMmiForm* IrigPanel() const { return irigPanel_; }
-  TBitsyncLaMmiForm* LinkAnalysisPanel(int channel) const { return linkAnalysisPanels_[channel & 1]; }
-  TTq31SetupMMIForm* SetupPanel(int channel) const { return setupPanels_[channel & 1]; }
+  TIrigReaderMmiForm* IrigPanel() const { return irigPanel_.get(); }
+  TBitsyncLaMmiForm* LinkAnalysisPanel(int channel) const { return linkAnalysisPanels_[channel & 1].get(); }
+  TTq31SetupMMIForm* SetupPanel(int channel) const { return setupPanels_[channel & 1].get(); }
 
   // Published controls.
   TPageControl* PageControl1;
@@ -88,9 +90,10 @@ class TTq31MmiForm : public TForm {
   int card_;
   bool singleChannel_;
   TColor panelColour_ = 0, valueColour_ = 0, labelColour_ = 0;
-  TIrigReaderMmiForm* irigPanel_ = nullptr;
-  TBitsyncLaMmiForm* linkAnalysisPanels_[2] = {nullptr, nullptr};
-  TTq31SetupMMIForm* setupPanels_[2] = {nullptr, nullptr};
+  // The window owns its five panels.
+  std::unique_ptr<TIrigReaderMmiForm> irigPanel_;
+  std::unique_ptr<TBitsyncLaMmiForm> linkAnalysisPanels_[2];
+  std::unique_ptr<TTq31SetupMMIForm> setupPanels_[2];
   bool editedMark_ = false;
   bool closedMark_ = false;
   bool building_ = false;

@@ -4,4 +4,4 @@
 
 const char ProgramTitle[] = "Tq31 Application";
 
-TForm* CreateProgramMainForm() { return CreateForm<TTq31AppMainForm>(); }
+TForm* CreateProgramMainForm() { return CreateForm<TTq31AppMainForm>().release(); }

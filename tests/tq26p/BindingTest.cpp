@@ -10,11 +10,14 @@
 
 #include "CardLibraryPath.h"
 #include "FakeTq27Dll.h"
+#include "IniFiles.h"
 #include "LogCapture.h"
 #include "LogStart.h"
 #include "MessageBoxSeam.h"
 #include "Speaker.h"
 #include "TempFolder.h"
+#include "Tq26PSetupFiles.h"
+#include "Tq27SetupTables.h"
 #include "progtq27unit.h"
 
 namespace {
@@ -377,6 +380,41 @@ TEST_F(BindingTest, InitialSlots) {
     EXPECT_EQ(slot.IrigSetup.SourceExternal, 0);
     EXPECT_EQ(slot.IrigTrack, 0);
   }
+}
+
+TEST_F(BindingTest, CardSectionsRoundTrip) {
+  InstallFake().cardCount = 2;
+  progtq27class binding;
+  const std::string path = folder_.File("RANGE2.TQ26P");
+  WritePrivateProfileStringA("BITSYNC_3", "BitRate", "777000", path.c_str());
+  Tq27CardSlot& slot = binding.Slot(1);
+  slot.Setup.InputCode = 11;
+  slot.Setup.BitRate = 5000000;
+  slot.Setup.QuickReactMode = 0;
+  slot.QuickReactMode = 1;
+  slot.Setup.BerTestingEnabled = 1;
+  slot.IrigSetup.SourceFormat = 2;
+  slot.IrigSetup.SourceExternal = 1;
+  slot.IrigSetup.FlywheelEnabled = 0;
+  const Tq27CardSlot written = slot;
+  ASSERT_TRUE(WriteTq26PCardSections(path, binding));
+
+  SetTq27BitsyncSetupDefaults(0, slot.Setup);
+  slot.QuickReactMode = 0;
+  slot.IrigSetup = IrigSetupRecord{};
+  ReadTq26PCardSections(path, binding);
+  Tq27BitsyncSetup expected = written.Setup;
+  expected.BerTestingEnabled = 0;
+  expected.QuickReactMode = 1;  // the key holds the slot's byte
+  EXPECT_EQ(std::memcmp(&slot.Setup, &expected, sizeof(expected)), 0);
+  EXPECT_EQ(slot.QuickReactMode, 1);
+  EXPECT_EQ(slot.IrigSetup.SourceFormat, 2);
+  EXPECT_EQ(slot.IrigSetup.SourceExternal, 1);
+  EXPECT_EQ(slot.IrigSetup.FlywheelEnabled, 0);
+  // The section of a card this run does not see stays.
+  AnsiString kept;
+  EXPECT_TRUE(ReadIniString(path, "BITSYNC_3", "BitRate", kept));
+  EXPECT_EQ(kept.str(), "777000");
 }
 
 TEST(ComputeBer, UnsignedCounts) {

@@ -187,6 +187,24 @@ TEST_F(MainFormTest, OnlyFourOfFiveCardsAreServed) {
   Close();
 }
 
+TEST_F(MainFormTest, SaveWritesTheSetupFileAndNamesItInTheCaption) {
+  InstallFake().cardCount = 1;
+  Start();
+  const std::string path = folder_.File("RANGE2.TQ26P");
+  form_->SetCurrentSetupFile(path.c_str());
+  CardBinding->Slot(0).Setup.BitRate = 4096000;
+  for (int save = 0; save < 2; ++save) {  // the second save writes over the first
+    form_->Save1Click(nullptr);
+    EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  RANGE2");
+  }
+  AnsiString value;
+  EXPECT_TRUE(ReadIniString(path, "BITSYNC_0", "BitRate", value));
+  EXPECT_EQ(value.str(), "4096000");
+  EXPECT_TRUE(ReadIniString(folder_.File("TQ26PCFG.CFG"), "CommonArea", "LastSetupFile", value));
+  EXPECT_EQ(value.str(), path);
+  Close();
+}
+
 TEST_F(MainFormTest, TheHiddenMarkerIsReadAtStartUp) {
   InstallFake();
   std::ofstream(folder_.File("kembravo.atf")) << "";

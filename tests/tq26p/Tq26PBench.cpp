@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
   Application->Initialize();
   Application->SetTitle("Tq27 Application");
-  TTq27AppMainForm* form = CreateForm<TTq27AppMainForm>();
+  TTq27AppMainForm* form = CreateForm<TTq27AppMainForm>().release();
   form->Show();
   if (!CardBinding || CardBinding->CardCount() != 4) {
     std::printf("expected four cards, found %d\n", CardBinding ? CardBinding->CardCount() : -1);

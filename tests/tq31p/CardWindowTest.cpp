@@ -39,7 +39,7 @@ class CardWindowTest : public ::testing::Test {
   }
 
   TTq31MmiForm* Open(int card) {
-    auto* window = CreateForm<TTq31MmiForm>(card, CardBinding->slots[card].singleChannel);
+    TTq31MmiForm* window = CreateForm<TTq31MmiForm>(card, CardBinding->slots[card].singleChannel).release();
     CardWindows[card] = window;
     window->OnEdited = [this](TObject*) { ++mainWindowEdits_; };
     window->BuildPanels();

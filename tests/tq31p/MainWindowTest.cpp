@@ -65,7 +65,7 @@ class MainWindow : public ::testing::Test {
       ASSERT_TRUE(CopyFileA((BinFolder() + "\\FakeTq31Full.dll").c_str(), folder.File("TQ31DLL.dll").c_str(), FALSE));
       SetEnvironmentVariableA("TQ31_FAKE_CARDS", cards);
     }
-    form = CreateForm<TTq31AppMainForm>();
+    form = CreateForm<TTq31AppMainForm>().release();
     form->Show();
     ASSERT_TRUE(form->Ready());
   }
@@ -159,7 +159,7 @@ TEST_F(MainWindow, RememberedWindowsReopenAndClosedOnesAreFreed) {
 
 TEST_F(MainWindow, ASecondCopyIsRefused) {
   HANDLE other = CreateMutexA(nullptr, FALSE, Tq31InstanceMutexName);
-  TTq31AppMainForm* second = CreateForm<TTq31AppMainForm>();
+  TTq31AppMainForm* second = CreateForm<TTq31AppMainForm>().release();
   ASSERT_EQ(1u, ProgramFakes::boxes.size());
   EXPECT_EQ("ALREADY HAVE THE PROGRAM RUNNING.  KILL IT FIRST!", ProgramFakes::boxes[0].text);
   EXPECT_EQ("RUN FAIL", ProgramFakes::boxes[0].caption);

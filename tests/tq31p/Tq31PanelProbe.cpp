@@ -2,22 +2,25 @@
 //   Tq31PanelProbe start <program> <folder> <bus file>
 //     starts the program in folder against the simulated bus and prints
 //     "pid=" and its process id;
-//   Tq31PanelProbe wait <pid> <caption prefix>
+//   Tq31PanelProbe wait <pid> <caption part>
 //     waits (30 s at most) for a visible window of that process;
-//   Tq31PanelProbe click <pid> <caption prefix> <anchor> <target>
-//     clicks the control showing target that shares a parent with the
+//   Tq31PanelProbe click <pid> <caption part> <anchor> <target>
+//     clicks the control showing target inside the panel that holds the
 //     control showing anchor (anchor "-": anywhere in the window);
-//   Tq31PanelProbe visible <pid> <caption prefix> <anchor> <target>
+//   Tq31PanelProbe visible <pid> <caption part> <anchor> <target>
 //     prints "visible" or "hidden" for that control;
 //   Tq31PanelProbe prompt <pid> <text>
 //     waits for the input prompt, types text and presses OK;
-//   Tq31PanelProbe page <pid> <caption prefix> <steps>
+//   Tq31PanelProbe page <pid> <caption part> <steps>
 //     moves the window's page control that many tabs to the right, as the
 //     arrow key does;
-//   Tq31PanelProbe close <pid> <caption prefix>
+//   Tq31PanelProbe texts <pid> <caption part>
+//     prints the text of every control of that window, with its parent;
+//   Tq31PanelProbe close <pid> <caption part>
 //     closes that window and waits until the process has ended.
 // Windows are matched by process, so that other programs' windows with the
-// same captions are left alone.
+// same captions are left alone, and by a part of their caption (an edited
+// window's caption starts with "*").
 #include <windows.h>
 
 #include <cstdio>
@@ -28,7 +31,7 @@ namespace {
 
 struct WindowSearch {
   DWORD processId;
-  std::string prefix;
+  std::string part;
   const char* className;  // null: any class
   HWND found;
 };
@@ -54,14 +57,14 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     GetClassNameA(window, name, sizeof(name));
     if (std::string(name) != search->className) return TRUE;
   }
-  if (TextOf(window).compare(0, search->prefix.size(), search->prefix) != 0) return TRUE;
+  if (TextOf(window).find(search->part) == std::string::npos) return TRUE;
   search->found = window;
   return FALSE;
 }
 
-HWND WaitForWindow(DWORD processId, const std::string& prefix, const char* className, DWORD limitMs) {
+HWND WaitForWindow(DWORD processId, const std::string& part, const char* className, DWORD limitMs) {
   for (DWORD waited = 0; waited <= limitMs; waited += 100) {
-    WindowSearch search = {processId, prefix, className, nullptr};
+    WindowSearch search = {processId, part, className, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     Sleep(100);
@@ -89,12 +92,13 @@ HWND FindChild(HWND top, const std::string& text, HWND parent) {
   return search.found;
 }
 
-// The control showing target beside the one showing anchor.
+// The control showing target inside the panel that holds the one showing
+// anchor.
 HWND FindControl(HWND top, const std::string& anchor, const std::string& target) {
   if (anchor == "-") return FindChild(top, target, nullptr);
   HWND anchorWindow = FindChild(top, anchor, nullptr);
   if (!anchorWindow) return nullptr;
-  return FindChild(top, target, GetParent(anchorWindow));
+  return FindChild(GetParent(anchorWindow), target, nullptr);
 }
 
 DWORD ProcessArg(const char* text) { return static_cast<DWORD>(std::strtoul(text, nullptr, 10)); }
@@ -138,6 +142,19 @@ int Visible(DWORD pid, char** argv) {
   return 0;
 }
 
+BOOL CALLBACK PrintChild(HWND window, LPARAM) {
+  std::printf("%p in %p %s \"%s\"\n", static_cast<void*>(window), static_cast<void*>(GetParent(window)),
+              IsWindowVisible(window) ? "visible" : "hidden", TextOf(window).c_str());
+  return TRUE;
+}
+
+int Texts(DWORD pid, const char* part) {
+  HWND top = WaitForWindow(pid, part, nullptr, 30000);
+  if (!top) return Fail("no window " + std::string(part));
+  EnumChildWindows(top, PrintChild, 0);
+  return 0;
+}
+
 int Prompt(DWORD pid, const char* text) {
   HWND dialog = WaitForWindow(pid, "", "TqInputDialog", 30000);
   if (!dialog) return Fail("no input prompt");
@@ -162,10 +179,10 @@ int Page(DWORD pid, char** argv) {
   return 0;
 }
 
-int Close(DWORD pid, const char* prefix) {
+int Close(DWORD pid, const char* part) {
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
   if (!process) return Fail("no process " + std::to_string(pid));
-  HWND window = WaitForWindow(pid, prefix, nullptr, 5000);
+  HWND window = WaitForWindow(pid, part, nullptr, 5000);
   if (window) PostMessageA(window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) {
     TerminateProcess(process, 1);
@@ -173,7 +190,7 @@ int Close(DWORD pid, const char* prefix) {
     return Fail("the program did not end");
   }
   CloseHandle(process);
-  return window ? 0 : Fail("no window " + std::string(prefix));
+  return window ? 0 : Fail("no window " + std::string(part));
 }
 
 }  // namespace
@@ -189,6 +206,7 @@ int main(int argc, char** argv) {
   if (command == "visible" && argc == 6) return Visible(pid, argv);
   if (command == "prompt" && argc == 4) return Prompt(pid, argv[3]);
   if (command == "page" && argc == 5) return Page(pid, argv);
+  if (command == "texts" && argc == 4) return Texts(pid, argv[3]);
   if (command == "close" && argc == 4) return Close(pid, argv[3]);
   return Fail("usage: see the head of Tq31PanelProbe.cpp");
 }

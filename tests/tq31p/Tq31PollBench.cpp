@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
   Application->Initialize();
   Application->SetTitle("Tq31 Application");
-  TTq31AppMainForm* form = CreateForm<TTq31AppMainForm>();
+  TTq31AppMainForm* form = CreateForm<TTq31AppMainForm>().release();
   form->Show();  // the start-up runs on the first show
   if (CardBinding == nullptr || CardBinding->CardCount() != windows || CardBinding->Simulating() != simulation) {
     std::printf("expected %d TQ31 cards, the program has %d\n", windows, CardBinding ? CardBinding->CardCount() : -1);

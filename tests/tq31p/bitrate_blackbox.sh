@@ -6,8 +6,9 @@
 # rate for channel 2. Screenshots of the card window on each of its pages.
 # Arguments: bin folder, folder for the screenshots.
 set -euo pipefail
-bin=$1
-shots=$2
+bin=$(cd "$1" && pwd)
+mkdir -p "$2"
+shots=$(cd "$2" && pwd)
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
 work=$bin/tq31p-bitrate
 run=$work/run
@@ -31,9 +32,11 @@ Kind=TQ31
 Bridge=9056
 Bus=2
 Slot=5
+SingleChannel=1
 FrameJournal=frames2.txt
 BUS
-# The window of card 1 was open at the last exit, so it opens at start-up.
+# The windows of card 1 and of card 2 (a single-channel card) were open at
+# the last exit, so they open at start-up.
 # The position file lies beside the start folder: its text + "Tq31Last.pos".
 cat >"${run}Tq31Last.pos" <<'POS'
 [Position Area Main]
@@ -41,8 +44,12 @@ Left=20
 Top=20
 [Card Position Area CardNum_0]
 Card 1_left=40
-Card 1_top=80
+Card 1_top=120
 Card 1_WasVisible=YES
+[Card Position Area CardNum_1]
+Card 2_left=480
+Card 2_top=120
+Card 2_WasVisible=YES
 POS
 
 probe() {
@@ -52,6 +59,11 @@ probe() {
   return $status
 }
 program=""
+fail() {
+  echo "FAILED: $*"
+  [ -z "$program" ] || probe texts "$program" "TQ31 Card 1" || true
+  exit 1
+}
 close_program() {
   local id=$program
   program=""
@@ -62,20 +74,27 @@ trap 'close_program || true' EXIT
 probe start "$(winpath "$run/Tq31P.exe")" "$(winpath "$run")" "$(winpath "$run/bus.ini")"
 program=$(sed -n 's/^pid=//p' "$work/probe.out")
 probe wait "$program" "TQ31 Card 1"
+probe wait "$program" "TQ31 Card 2"
 
 # Set-up frames (opcode 1000) of card 1; the first two are the start-up
 # sends of channels 1 and 2.
 setup_frames() { grep -c '^1000 ' frames1.txt 2>/dev/null || true; }
 for _ in $(seq 100); do [ "$(setup_frames)" -ge 2 ] && break; sleep 0.2; done
-[ "$(setup_frames)" -ge 2 ] || { echo "no start-up set-up frames"; exit 1; }
+[ "$(setup_frames)" -ge 2 ] || fail "no start-up set-up frames"
 before=$(setup_frames)
 
 probe click "$program" "TQ31 Card 1" "Bitsync Channel 2" "2.0000 MBps"
 probe prompt "$program" 5000000
-for _ in $(seq 50); do probe visible "$program" "TQ31 Card 1" "-" "5.0000 MBps" >/dev/null 2>&1 && break; sleep 0.2; done
-[ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = visible ]
+shown=hidden
+for _ in $(seq 50); do
+  shown=$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "5.0000 MBps" || true)
+  [ "$shown" = visible ] && break
+  sleep 0.2
+done
+[ "$shown" = visible ] || fail "channel 2 does not show 5.0000 MBps"
+[ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = visible ] || fail "no Not Loaded"
 echo "channel 2 shows 5.0000 MBps, Not Loaded"
-[ "$(setup_frames)" = "$before" ] || { echo "the edit alone sent a set-up"; exit 1; }
+[ "$(setup_frames)" = "$before" ] || fail "the edit alone sent a set-up"
 
 probe click "$program" "TQ31 Card 1" "Bitsync Channel 2" "Re Load"
 for _ in $(seq 100); do [ "$(setup_frames)" -gt "$before" ] && break; sleep 0.2; done
@@ -84,26 +103,31 @@ echo "card received: $frame"
 # Byte 0 carries the channel in its low two bits; bytes 1..4 the rate,
 # most significant first (5000000 = 0x004C4B40).
 read -r opcode b0 b1 b2 b3 b4 _ <<<"$frame"
-[ $((0x$b0 & 3)) = 1 ] || { echo "not channel 2"; exit 1; }
-[ "$b1$b2$b3$b4" = "004C4B40" ] || { echo "rate not 5000000"; exit 1; }
+[ "$opcode" = 1000 ] && [ $((0x$b0 & 3)) = 1 ] || fail "not a set-up of channel 2"
+[ "$b1$b2$b3$b4" = "004C4B40" ] || fail "rate not 5000000"
 for _ in $(seq 50); do
   [ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = hidden ] && break
   sleep 0.2
 done
-[ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = hidden ]
+[ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = hidden ] || fail "Not Loaded after Re Load"
 echo "Not Loaded cleared after Re Load"
-if [ -s frames2.txt ] && grep -q '004C4B40' frames2.txt; then echo "card 2 received card 1's rate"; exit 1; fi
+if [ -s frames2.txt ] && grep -q '00 4C 4B 40' frames2.txt; then fail "card 2 received card 1's rate"; fi
 
-# The card window on each of its pages.
+# The card windows on each of their pages (card 2 has no "Link Analysis 2").
 sleep 1
 import -window root "$shots/tq31p-card-setup.png"
 for page in analysis1 analysis2 irig; do
   probe page "$program" "TQ31 Card 1" 1
   sleep 1
+  if [ $page = analysis1 ]; then
+    # The BERT rows show once the test is switched on (and "Not Loaded").
+    probe click "$program" "TQ31 Card 1" "Bert Mode" "Disabled"
+    sleep 1
+  fi
   import -window root "$shots/tq31p-card-$page.png"
 done
 echo "screenshots in $shots"
 
 close_program
-grep -q "Bitrate=5000000" TQ31CFG.CFG || { echo "the exit did not keep the new rate"; exit 1; }
+grep -q "Bitrate=5000000" TQ31CFG.CFG || fail "the exit did not keep the new rate"
 echo "bit rate blackbox run passed"
