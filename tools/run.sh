@@ -6,6 +6,8 @@
 #                                card windows of both TQ31 cards open
 #   bash tools/run.sh Lorvane    both card libraries (TqBenchRun), then the
 #                                log viewer on the TQ31 library's log
+#   bash tools/run.sh Tq26P      Tq26P, the TQ27 operator program, with the
+#                                card window of the TQ27 card open
 #   bash tools/run.sh Sondrik    the PCI bus sniffer: presses "Sniff The PCI
 #                                Bus" and saves the report's screenshot
 #   bash tools/run.sh Feldrun    the driver installer, its InstallFiles with
@@ -81,6 +83,32 @@ run_tq31p() {
   done
   probe close "$pid"
   echo "log: $folder/SYSTEM/ERLOGS/Tq31App.Log"
+}
+
+run_tq26p() {
+  local folder=$run/tq26p
+  mkdir -p "$folder/SYSTEM/ERLOGS"
+  cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$top/simbus/default-bus.ini" "$folder/"
+  # The window-position file lies beside the start folder; the card window
+  # opens at start-up.
+  local places=${folder}Tq27Last.pos
+  [ -f "$places" ] || printf '[Card Position Area CardNum_0]\r\nCard 1_left=440\r\nCard 1_top=60\r\n' >"$places"
+  sed -i -e '/^Card 1_WasVisible=/d' -e 's/^\(Card 1_top=.*\)$/\1\nCard 1_WasVisible=YES\r/' "$places"
+  export TQ_SIMULATED_BUS
+  TQ_SIMULATED_BUS=$(winpath "$folder/default-bus.ini")
+  cd "$folder"
+  if [ -n "$had_display" ]; then
+    "$wine" "$folder/Tq26P.exe" 2>/dev/null </dev/null
+    return
+  fi
+  local tq26=$probe_bin/Tq26PProbe.exe out=$run/tq26probe.out
+  "$TQ_WINE" "$tq26" start "$(winpath "$folder/Tq26P.exe")" "$(winpath "$folder")" >"$out" 2>&1 </dev/null
+  pid=$(tr -d '\r' <"$out" | sed -n 's/^pid=//p')
+  "$TQ_WINE" "$tq26" wait "$pid" "TQ26P Card 1" 60000 >"$out" 2>&1 </dev/null || true
+  sleep 3
+  shot "$run/tq26p-screen.png"
+  "$TQ_WINE" "$tq26" close "$pid" 20000 >"$out" 2>&1 </dev/null || true
+  echo "log: $folder/SYSTEM/ERLOGS/Tq26PApp.Log"
 }
 
 run_lorvane() {
@@ -169,6 +197,7 @@ run_feldrun() {
 
 case "$program" in
   Tq31P) run_tq31p ;;
+  Tq26P) run_tq26p ;;
   Lorvane) run_lorvane ;;
   Sondrik) run_sondrik ;;
   Feldrun) run_feldrun ;;

@@ -1,0 +1,260 @@
+// The main window in process: start-up against a fake TQ27DLL.dll (or none),
+// the card menu, the caption, Ctrl+Z in each state and the files written at
+// shut-down.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CardLibraryPath.h"
+#include "FakeTq27Dll.h"
+#include "IniFiles.h"
+#include "LogStart.h"
+#include "MessageBoxSeam.h"
+#include "Speaker.h"
+#include "TempFolder.h"
+#include "Tq26PGlobals.h"
+#include "Tq27AppMainForm.h"
+#include "Tq27MmiForm.h"
+#include "progtq27unit.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
+  g_boxes.push_back(std::string(caption) + ": " + text);
+  return IDOK;
+}
+int g_beeps = 0;
+BOOL WINAPI CountBeep(DWORD, DWORD) {
+  ++g_beeps;
+  return TRUE;
+}
+bool NotWow64() { return false; }
+
+std::string BinFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string text = path;
+  return text.substr(0, text.find_last_of('\\'));
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A start folder of its own (the program's current folder), optionally with
+// the fake library as TQ27DLL.dll. The form is made without its create
+// step: the single-instance check would end this process at a second form.
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_boxes.clear();
+    g_beeps = 0;
+    savedBox_ = ShowMessageBox;
+    ShowMessageBox = RecordBox;
+    savedBeep_ = BeepSink;
+    BeepSink = CountBeep;
+    savedWow64_ = Wow64Probe;
+    Wow64Probe = NotWow64;
+    GetCurrentDirectoryA(MAX_PATH, savedFolder_);
+    SetCurrentDirectoryA(folder_.Path().c_str());
+    ShuttingDown = 0;
+    Application->ExceptionBox = [](const AnsiString& text, const AnsiString& caption) {
+      g_boxes.push_back("exception " + caption.str() + ": " + text.str());
+    };
+  }
+  void TearDown() override {
+    Application->ExceptionBox = nullptr;
+    delete form_;
+    form_ = nullptr;
+    if (fake_) FreeLibrary(fake_);
+    SetCurrentDirectoryA(savedFolder_);
+    ShowMessageBox = savedBox_;
+    BeepSink = savedBeep_;
+    Wow64Probe = savedWow64_;
+    ShuttingDown = 0;
+  }
+  FakeTq27Config& InstallFake() {
+    const std::string target = folder_.File("TQ27DLL.dll");
+    EXPECT_TRUE(CopyFileA((BinFolder() + "\\FakeTq27Dll.dll").c_str(), target.c_str(), FALSE));
+    fake_ = LoadLibraryA(target.c_str());
+    auto state = reinterpret_cast<FakeTq27StateFunction>(
+        reinterpret_cast<void*>(GetProcAddress(fake_, "FakeTq27State")));
+    return *state();
+  }
+  void Start() {
+    form_ = new TTq27AppMainForm();
+    form_->Show();
+  }
+  void Tick() { form_->Timer5HzTimer(nullptr); }
+  void PressCtrlZ() {
+    SendMessageA(form_->Handle(), WM_CHAR, 26, 0);
+    Tick();
+  }
+  std::vector<bool> VisibleCardItems() const {
+    std::vector<bool> visible;
+    for (TMenuItem* item : form_->CardSetup) visible.push_back(item->Visible());
+    return visible;
+  }
+  std::string Log() const { return ReadAll(folder_.File("Tq26PApp.Log")); }
+  void Close() {
+    form_->Close();
+    delete form_;
+    form_ = nullptr;
+  }
+
+  TempFolder folder_;
+  TTq27AppMainForm* form_ = nullptr;
+  HMODULE fake_ = nullptr;
+
+ private:
+  MessageBoxFunction savedBox_;
+  BeepFunction savedBeep_;
+  bool (*savedWow64_)();
+  char savedFolder_[MAX_PATH] = {};
+};
+
+TEST_F(MainFormTest, WithoutTheLibraryNoCardsAndCtrlZOnlySwitchesTheCaption) {
+  Start();
+  ASSERT_EQ(g_boxes.size(), 1u) << (g_boxes.empty() ? "" : g_boxes[0]);
+  EXPECT_EQ(g_boxes[0].rfind("FATAL ERROR: TQ27 DLL FAILED TO LOAD The DLL ", 0), 0u) << g_boxes[0];
+  EXPECT_EQ(VisibleCardItems(), std::vector<bool>({false, false, false, false}));
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  ");
+  PressCtrlZ();
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11    SIMULATION");
+  PressCtrlZ();
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  ");
+  Close();
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "Changed program to SIMULATE data"), 1);
+  EXPECT_EQ(Count(log, "Changed program to LIVE data"), 1);
+  EXPECT_GE(Count(log, "TQ27 DLL not loaded"), 1);
+  EXPECT_EQ(Count(log, "------------------PROGRAM END--------------------"), 1);
+}
+
+TEST_F(MainFormTest, NoCardsSimulatesThreeAndCtrlZOnlyClicks) {
+  InstallFake().cardCount = 0;
+  Start();
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(VisibleCardItems(), std::vector<bool>({true, true, true, false}));
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11    SIMULATION");
+  const int beeps = g_beeps;
+  PressCtrlZ();
+  EXPECT_GT(g_beeps, beeps);
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11    SIMULATION");
+  Close();
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "Cannot change from simulate mode because there are no TQ27 cards in the machine"), 1);
+  EXPECT_EQ(Count(log, "Changed program to"), 0);
+}
+
+TEST_F(MainFormTest, CtrlZSwitchesLiveAndSimulatedData) {
+  InstallFake().cardCount = 3;
+  Start();
+  EXPECT_EQ(VisibleCardItems(), std::vector<bool>({true, true, true, false}));
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  ");
+  SendMessageA(form_->Handle(), WM_CHAR, 26, 0);
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  ");  // served by the next tick
+  Tick();
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11    SIMULATION");
+  EXPECT_EQ(Count(Log(), "Changed program to SIMULATE data"), 1);
+  PressCtrlZ();
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  ");
+  EXPECT_EQ(Count(Log(), "Changed program to LIVE data"), 1);
+  EXPECT_EQ(CardBinding->CardCount(), 3);
+  Close();
+}
+
+TEST_F(MainFormTest, OnlyFourOfFiveCardsAreServed) {
+  InstallFake().cardCount = 5;
+  Start();
+  EXPECT_EQ(VisibleCardItems(), std::vector<bool>({true, true, true, true}));
+  Close();
+}
+
+TEST_F(MainFormTest, SaveWritesTheSetupFileAndNamesItInTheCaption) {
+  InstallFake().cardCount = 1;
+  Start();
+  const std::string path = folder_.File("RANGE2.TQ26P");
+  form_->SetCurrentSetupFile(path.c_str());
+  CardBinding->Slot(0).Setup.BitRate = 4096000;
+  for (int save = 0; save < 2; ++save) {  // the second save writes over the first
+    form_->Save1Click(nullptr);
+    EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  RANGE2");
+  }
+  AnsiString value;
+  EXPECT_TRUE(ReadIniString(path, "BITSYNC_0", "BitRate", value));
+  EXPECT_EQ(value.str(), "4096000");
+  EXPECT_TRUE(ReadIniString(folder_.File("TQ26PCFG.CFG"), "CommonArea", "LastSetupFile", value));
+  EXPECT_EQ(value.str(), path);
+  Close();
+}
+
+TEST_F(MainFormTest, TheHiddenMarkerIsReadAtStartUp) {
+  InstallFake();
+  std::ofstream(folder_.File("kembravo.atf")) << "";
+  Start();
+  EXPECT_TRUE(ExtendedBandwidthMarker);
+  Close();
+  DeleteFileA(folder_.File("kembravo.atf").c_str());
+  Start();
+  EXPECT_FALSE(ExtendedBandwidthMarker);
+  Close();
+}
+
+TEST_F(MainFormTest, CardWindowsOfTheLastExitOpenAgainAndTheFilesAreWrittenAtExit) {
+  InstallFake().cardCount = 2;
+  const std::string positions = folder_.Path() + "Tq27Last.pos";
+  WritePrivateProfileStringA("Card Position Area CardNum_1", "Card 2_WasVisible", "YES", positions.c_str());
+  WritePrivateProfileStringA("Card Position Area CardNum_1", "Card 2_left", "333", positions.c_str());
+  // A set-up of a card this PC does not have stays in the file.
+  const std::string config = folder_.File("TQ26PCFG.CFG");
+  WritePrivateProfileStringA("BITSYNC_3", "BitRate", "777000", config.c_str());
+  WritePrivateProfileStringA("BITSYNC_0", "BitRate", "2000000", config.c_str());
+  Start();
+  EXPECT_EQ(CardWindows[0], nullptr);
+  ASSERT_NE(CardWindows[1], nullptr);
+  EXPECT_TRUE(CardWindows[1]->Visible());
+  EXPECT_EQ(CardWindows[1]->Left(), 333);
+  EXPECT_EQ(CardBinding->Slot(0).Setup.BitRate, 2000000);
+
+  // A window the operator closed is freed on the next tick.
+  form_->ShowCardWindow(0);
+  ASSERT_NE(CardWindows[0], nullptr);
+  CardWindows[0]->Close();
+  EXPECT_TRUE(CardWindows[0]->Closed());
+  Tick();
+  EXPECT_EQ(CardWindows[0], nullptr);
+
+  CardBinding->Slot(1).Setup.BitRate = 3000000;
+  Close();
+  EXPECT_EQ(CardBinding, nullptr);
+  AnsiString value;
+  EXPECT_TRUE(ReadIniString(config, "BITSYNC_3", "BitRate", value));
+  EXPECT_EQ(value.str(), "777000");
+  EXPECT_TRUE(ReadIniString(config, "BITSYNC_1", "BitRate", value));
+  EXPECT_EQ(value.str(), "3000000");
+  EXPECT_TRUE(ReadIniString(positions, "Card Position Area CardNum_1", "Card 2_WasVisible", value));
+  EXPECT_EQ(value.str(), "YES");
+  EXPECT_TRUE(ReadIniString(positions, "Card Position Area CardNum_0", "Card 1_WasVisible", value));
+  EXPECT_EQ(value.str(), "NO");
+  EXPECT_EQ(Count(Log(), "------------------PROGRAM END--------------------"), 1);
+  DeleteFileA(positions.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Drives a running Tq26P.exe from outside, as an operator sees it:
+//   Tq26PProbe start <program> <folder>
+//     starts the program in folder and prints "pid=" and its process id;
+//   Tq26PProbe wait <pid> <caption start> <ms>
+//     waits for a visible window of that process whose caption starts so,
+//     and prints "caption=" and the whole caption;
+//   Tq26PProbe texts <pid> <caption start>
+//     prints the texts of that window's controls, one a line;
+//   Tq26PProbe ctrlz <pid>
+//     sends Ctrl+Z (the character 26) to the main window;
+//   Tq26PProbe answer <pid> <caption>
+//     prints the texts of a message box with that caption and presses OK;
+//   Tq26PProbe click <pid> <caption start> <control class> <x> <y>
+//     clicks the first control of that class in that window at x, y of its
+//     client area (a tab of the page control, for instance);
+//   Tq26PProbe clicktext <pid> <caption start> <text>
+//     clicks the first visible control of that window whose text is text
+//     (a value field of a panel, for instance);
+//   Tq26PProbe hold <mutex name> <seconds>
+//     takes the named mutex as another process would, prints "held", keeps
+//     it for the given time and releases it;
+//   Tq26PProbe close <pid> <limit ms>
+//     closes the main window, waits for the process to end, prints
+//     "closed_ms=" and the time it took; fails (and terminates the process)
+//     when it takes longer than the limit.
+// Windows are matched by process, so that other programs are left alone.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  std::string prefix;
+  HWND found;
+};
+
+std::string TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return std::string();
+  std::string text(length + 1, '\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 5000,
+                      &got);
+  text.resize(got);
+  return text;
+}
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  char caption[256] = "";
+  GetWindowTextA(window, caption, sizeof(caption));
+  if (std::string(caption).compare(0, search->prefix.size(), search->prefix) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND WindowOf(DWORD processId, const std::string& prefix) {
+  WindowSearch search = {processId, prefix, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD processId, const std::string& prefix, DWORD limitMs) {
+  for (DWORD waited = 0;; waited += 50) {
+    if (HWND window = WindowOf(processId, prefix)) return window;
+    if (waited >= limitMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  std::printf("%s\n", TextOf(child).c_str());
+  return TRUE;
+}
+
+int Start(const char* program, const char* folder) {
+  std::string commandLine = std::string("\"") + program + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process)) {
+    std::printf("cannot start %s: error %lu\n", program, GetLastError());
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::printf("pid=%lu\n", process.dwProcessId);
+  return 0;
+}
+
+int Wait(DWORD processId, const char* prefix, DWORD limitMs) {
+  HWND window = WaitForWindow(processId, prefix, limitMs);
+  if (!window) {
+    std::printf("no window \"%s...\"\n", prefix);
+    return 1;
+  }
+  std::printf("caption=%s\n", TextOf(window).c_str());
+  return 0;
+}
+
+int Texts(DWORD processId, const char* prefix) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) return 1;
+  EnumChildWindows(window, PrintChild, 0);
+  return 0;
+}
+
+int CtrlZ(DWORD processId) {
+  HWND window = WindowOf(processId, "Tq26P");
+  if (!window) return 1;
+  PostMessageA(window, WM_CHAR, 26, 0);
+  return 0;
+}
+
+int Answer(DWORD processId, const char* caption) {
+  HWND box = WaitForWindow(processId, caption, 20000);
+  if (!box) {
+    std::printf("no box \"%s\"\n", caption);
+    return 1;
+  }
+  EnumChildWindows(box, PrintChild, 0);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  return 0;
+}
+
+struct ClassSearch {
+  std::string className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchClass(HWND child, LPARAM param) {
+  auto* search = reinterpret_cast<ClassSearch*>(param);
+  char name[128] = "";
+  GetClassNameA(child, name, sizeof(name));
+  if (search->className != name) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+int Click(DWORD processId, const char* prefix, const char* className, int x, int y) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) return 1;
+  ClassSearch search = {className, nullptr};
+  EnumChildWindows(window, MatchClass, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) {
+    std::printf("no %s in \"%s\"\n", className, prefix);
+    return 1;
+  }
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageA(search.found, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(search.found, WM_LBUTTONUP, 0, at);
+  return 0;
+}
+
+struct TextSearch {
+  std::string text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM param) {
+  auto* search = reinterpret_cast<TextSearch*>(param);
+  if (!IsWindowVisible(child) || TextOf(child) != search->text) return TRUE;
+  search->found = child;
+  return FALSE;
+}
+
+int ClickText(DWORD processId, const char* prefix, const char* text) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) return 1;
+  TextSearch search = {text, nullptr};
+  EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) {
+    std::printf("no \"%s\" in \"%s\"\n", text, prefix);
+    return 1;
+  }
+  const LPARAM at = MAKELPARAM(2, 2);
+  PostMessageA(search.found, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(search.found, WM_LBUTTONUP, 0, at);
+  return 0;
+}
+
+int Hold(const char* name, DWORD seconds) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) return 1;
+  std::printf("held\n");
+  std::fflush(stdout);
+  Sleep(seconds * 1000);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  return 0;
+}
+
+int Close(DWORD processId, DWORD limitMs) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+  if (!process) return 1;
+  HWND window = WindowOf(processId, "Tq26P");
+  if (!window) {
+    std::printf("no main window\n");
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+    return 1;
+  }
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  const bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+  QueryPerformanceCounter(&end);
+  const double ms = (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
+  std::printf("closed_ms=%.0f\n", ms);
+  return ended && ms <= limitMs ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "start" && argc == 4) return Start(argv[2], argv[3]);
+  if (command == "wait" && argc == 5) return Wait(std::stoul(argv[2]), argv[3], std::stoul(argv[4]));
+  if (command == "texts" && argc == 4) return Texts(std::stoul(argv[2]), argv[3]);
+  if (command == "ctrlz" && argc == 3) return CtrlZ(std::stoul(argv[2]));
+  if (command == "answer" && argc == 4) return Answer(std::stoul(argv[2]), argv[3]);
+  if (command == "click" && argc == 7)
+    return Click(std::stoul(argv[2]), argv[3], argv[4], std::stoi(argv[5]), std::stoi(argv[6]));
+  if (command == "clicktext" && argc == 5) return ClickText(std::stoul(argv[2]), argv[3], argv[4]);
+  if (command == "hold" && argc == 4) return Hold(argv[2], std::stoul(argv[3]));
+  if (command == "close" && argc == 4) return Close(std::stoul(argv[2]), std::stoul(argv[3]));
+  std::printf("usage: see the head of Tq26PProbe.cpp\n");
+  return 2;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Screenshots of a TQ27 card window of the real Tq26P.exe under Wine against
+# one simulated TQ27 card: the Setup page, then the Link Analysis page with
+# the bit error rate test on after a few link-analysis passes. Each picture
+# is checked for the texts an operator reads there. Arguments: bin folder,
+# folder for the pictures.
+set -euo pipefail
+bin=$1
+shots=$2
+wine=${TQ_WINE:-/usr/lib/wine/wine64}
+work=$bin/tq26p-shots
+rm -rf "$work" "${work}Tq27Last.pos"
+mkdir -p "$work" "$shots"
+cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
+cd "$work"
+winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+cat >bus.ini <<'BUS'
+[SimulatedBus]
+Devices=1
+
+[Device1]
+Kind=TQ27
+Bridge=9080
+Bus=2
+Slot=6
+LockBits=3
+BUS
+export TQ_SIMULATED_BUS
+TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
+
+# Card 1's window open at the last exit, away from the main window; the
+# bit error rate test is off in any stored set-up, so it is switched on by a
+# click on "Bert Mode" below.
+printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
+  >"${work}Tq27Last.pos"
+
+# Output goes to a file, never a pipe: a started program inherits it.
+probe() {
+  local status=0
+  "$wine" "$bin/Tq26PProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
+  tr -d '\r' <"$work/probe.out"
+  return $status
+}
+pid=""
+cleanup() { [ -z "$pid" ] || probe close "$pid" 20000 >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+probe start "$(winpath "$work/Tq26P.exe")" "$(winpath "$work")" >/dev/null
+pid=$(sed -n 's/^pid=//p' probe.out)
+probe wait "$pid" "TQ26P Card 1" 60000 >/dev/null || fail "no card window"
+sleep 2
+probe texts "$pid" "TQ26P Card 1" >setup.txt
+for text in "Bitsync" "Bit Rate" "1.024 Mbps" "Loop Width" "IRIG" "REALTIME" "Re Load"; do
+  grep -qxF "$text" setup.txt || fail "Setup page lacks '$text'"
+done
+import -window root "$shots/tq26p-card-setup.png"
+
+probe click "$pid" "TQ26P Card 1" SysTabControl32 80 10 >/dev/null
+sleep 1
+probe clicktext "$pid" "TQ26P Card 1" "Disabled" >/dev/null || fail "no Bert Mode field"
+probe wait "$pid" "*TQ26P Card 1" 5000 >/dev/null || fail "the BERT click did not mark the window changed"
+sleep 4
+probe texts "$pid" "*TQ26P Card 1" >analysis.txt
+for text in "Enabled" "Not Loaded" "Bit Rate" "1024000" "Offset Freq (Hz)" "Enable Startup Auto Test"; do
+  grep -qxF "$text" analysis.txt || fail "Link Analysis page lacks '$text'"
+done
+import -window root "$shots/tq26p-card-analysis.png"
+echo "pictures in $shots"
