@@ -36,7 +36,7 @@ TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
 
 # The last exit left card 1's window open and a set-up of 2.5 Mbps with the
 # 0.05 loop bandwidth in the configuration file.
-printf '[Card Position Area CardNum_0]\r\nCard 1_left=420\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
+printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
   >"${work}Tq27Last.pos"
 printf '[BITSYNC_0]\r\nModel=TQ26_20\r\nInputCode=NRZL\r\nLoopBandwidth=0.05\r\nBitRate=2500000\r\n' >TQ26PCFG.CFG
 
