@@ -43,7 +43,8 @@ class CardWindowTest : public ::testing::Test {
     CardWindows[card] = window;
     window->OnEdited = [this](TObject*) { ++mainWindowEdits_; };
     window->BuildPanels();
-    window->Show();
+    // Not shown: an activated window would take the focus from the window
+    // tests of other programs that run beside these on the same display.
     return window;
   }
   Tq31ChannelSetup& Setup(int card, int channel) { return CardBinding->Channel(card, channel)->setup; }
@@ -532,6 +533,7 @@ TEST_F(CardWindowTest, SimulatedIrigStatusFollowsTheSetUp) {
 
 TEST_F(CardWindowTest, ClosingFreesThePanelsAndKeepsThePlace) {
   TTq31MmiForm* window = Open(0);
+  window->Show();
   window->SetBounds(150, 160, window->Width(), window->Height());
   window->PageControl1->SetActivePage(window->TabSheetAnalysis1);
   window->PageControl1Change(window->PageControl1);
