@@ -543,12 +543,26 @@ TEST(WindowLayer, HintTimingReachesTooltips) {
   Application->SetHintHidePause(hide);
 }
 
+// The input dialog of this thread only: other programs on the same display
+// may show one of their own meanwhile.
+HWND FindOwnInputDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND hwnd, LPARAM result) -> BOOL {
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    if (lstrcmpiA(name, kInputDialogClass) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(result) = hwnd;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // Answers the real input dialog from a timer inside its modal loop.
 struct DialogAnswer {
   static std::string text;
   static bool confirm;
   static void CALLBACK Answer(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND dialog = FindWindowA(kInputDialogClass, nullptr);
+    HWND dialog = FindOwnInputDialog();
     if (!dialog) return;
     KillTimer(nullptr, id);
     if (confirm) SetDlgItemTextA(dialog, kInputDialogEditId, text.c_str());
@@ -581,7 +595,7 @@ TEST(WindowLayer, InputBoxAndQueryThroughTheRealDialog) {
   SetTimer(nullptr, 0, 20, DialogAnswer::Answer);
   EXPECT_FALSE(InputQuery("Input Pattern", "Enter the FSP pattern in HEX", value));
   EXPECT_EQ(AnsiString("00000000"), value);
-  EXPECT_EQ(nullptr, FindWindowA(kInputDialogClass, nullptr));
+  EXPECT_EQ(nullptr, FindOwnInputDialog());
 }
 
 TEST(WindowLayer, TableControlsGetStableIds) {
