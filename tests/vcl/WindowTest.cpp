@@ -545,15 +545,17 @@ TEST(WindowLayer, HintTimingReachesTooltips) {
 
 // The input dialog of this thread only: other programs on the same display
 // may show one of their own meanwhile.
+BOOL CALLBACK KeepInputDialog(HWND hwnd, LPARAM result) {
+  char name[64] = {};
+  GetClassNameA(hwnd, name, sizeof(name));
+  if (lstrcmpiA(name, kInputDialogClass) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(result) = hwnd;
+  return FALSE;
+}
+
 HWND FindOwnInputDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND hwnd, LPARAM result) -> BOOL {
-    char name[64] = {};
-    GetClassNameA(hwnd, name, sizeof(name));
-    if (lstrcmpiA(name, kInputDialogClass) != 0) return TRUE;
-    *reinterpret_cast<HWND*>(result) = hwnd;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), KeepInputDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
