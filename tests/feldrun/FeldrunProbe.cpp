@@ -14,34 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "WindowProbe.h"
+
 namespace {
 
 const char kCaption[] = "Quorvane 7-64 Driver Install Application";
 const char* const kEntries[] = {"WinDrvr 6 Main",         "Quorvane Cards",         "Tq38-P1 Kernel Plug-In",
                                 "Tq38-P2 Kernel Plug-In", "Tq58-P1 Kernel Plug-In", "Tq58-P2 Kernel Plug-In"};
 
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  char caption[256] = "";
-  GetWindowTextA(window, caption, sizeof(caption));
-  if (!std::strstr(caption, kCaption)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 HWND WaitForWindow(DWORD processId, DWORD limitMs) {
   for (DWORD waited = 0; waited < limitMs; waited += 100) {
-    WindowSearch search = {processId, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    HWND window = probe::VisibleWindowOf(
+        processId, [](HWND, const std::string& caption) { return std::strstr(caption.c_str(), kCaption) != nullptr; });
+    if (window) return window;
     Sleep(100);
   }
   return nullptr;
@@ -95,19 +80,9 @@ bool Click(HWND button) {
 }
 
 int Run(const char* program, const char* folder, const char* outFile) {
-  std::string commandLine = std::string("\"") + program + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process)) {
-    std::printf("cannot start %s: error %lu\n", program, GetLastError());
-    return 1;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::printf("pid=%lu\n", process.dwProcessId);
-  std::fflush(stdout);
-  HWND window = WaitForWindow(process.dwProcessId, 30000);
+  const DWORD processId = probe::StartAndReport(program, folder);
+  if (!processId) return 1;
+  HWND window = WaitForWindow(processId, 30000);
   if (!window) {
     std::printf("no installer window\n");
     return 1;
@@ -160,14 +135,7 @@ int Run(const char* program, const char* folder, const char* outFile) {
 }
 
 int Close(DWORD processId) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
-  if (!process) return 1;
-  HWND window = WaitForWindow(processId, 1000);
-  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-  bool ended = window && WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process, 1);
-  CloseHandle(process);
-  return ended ? 0 : 1;
+  return probe::CloseAndWait(processId, [processId] { return WaitForWindow(processId, 1000); });
 }
 
 }  // namespace

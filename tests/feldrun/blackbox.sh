@@ -7,6 +7,7 @@
 # Arguments: bin folder, screenshot file, source folder of the batch files.
 # Needs the Wine environment of tools/wine-env.sh (WINEPREFIX, a warm server).
 set -uo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$1
 shot=$2
 batches=$3
@@ -18,7 +19,6 @@ work="$bin/feldrun black box"
 rm -rf "$work"
 mkdir -p "$work/InstallFiles" "$work/System/ErLogs"
 cd "$work"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 sc() { timeout 60 "$wine" sc "$@" </dev/null 2>&1; }
 
 remove_services() {

@@ -13,30 +13,13 @@
 #include <cstdio>
 #include <string>
 
+#include "WindowProbe.h"
+
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  const char* caption;  // null: any caption
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  char caption[256] = "";
-  GetWindowTextA(window, caption, sizeof(caption));
-  if (search->caption && std::string(caption) != search->caption) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
 HWND WindowOf(DWORD processId, const char* caption) {
-  WindowSearch search = {processId, caption, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return probe::VisibleWindowOf(processId,
+                                [caption](HWND, const std::string& shown) { return !caption || shown == caption; });
 }
 
 HWND WaitForWindow(DWORD processId, const char* caption, DWORD limitMs) {
@@ -47,27 +30,9 @@ HWND WaitForWindow(DWORD processId, const char* caption, DWORD limitMs) {
   return nullptr;
 }
 
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &length)) return std::string();
-  std::string text(length + 1, '\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 10000,
-                      &got);
-  text.resize(got);
-  return text;
-}
-
 int Start(char** argv) {
-  std::string commandLine = argv[3];
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(argv[2], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, argv[4], &startup, &process)) {
-    std::printf("cannot start %s: error %lu\n", argv[2], GetLastError());
-    return 1;
-  }
-  CloseHandle(process.hThread);
+  PROCESS_INFORMATION process;
+  if (!probe::StartProgram(argv[2], argv[3], argv[4], &process)) return 1;
   CloseHandle(process.hProcess);
   std::printf("pid=%lu\n", process.dwProcessId);
   HWND window = WaitForWindow(process.dwProcessId, argv[5], 30000);
@@ -80,7 +45,7 @@ int Start(char** argv) {
     std::printf("no memo in \"%s\"\n", argv[5]);
     return 1;
   }
-  std::string text = TextOf(memo);
+  std::string text = probe::WindowText(memo);
   FILE* out = std::fopen(argv[6], "wb");
   if (!out) return 1;
   std::fwrite(text.data(), 1, text.size(), out);
@@ -90,14 +55,7 @@ int Start(char** argv) {
 }
 
 int Close(DWORD processId) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
-  if (!process) return 1;
-  HWND window = WindowOf(processId, nullptr);
-  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-  bool ended = window && WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process, 1);
-  CloseHandle(process);
-  return ended ? 0 : 1;
+  return probe::CloseAndWait(processId, [processId] { return WindowOf(processId, nullptr); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 # log that the suite wrote, reads the window's caption and memo from outside,
 # takes a screenshot and closes it. Arguments: bin folder, screenshot file.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$1
 shot=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
@@ -10,17 +11,9 @@ work=$bin/lorvane-blackbox
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 program=$(winpath "$bin/Lorvane.exe")
 folder=$(winpath "$work")
-# Output goes to a file, never a pipe: the started viewer inherits the
-# probe's output, and a pipe would then never see its end.
-probe() {
-  local status=0
-  "$wine" "$bin/LorvaneProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
-  tr -d '\r' <"$work/probe.out"
-  return $status
-}
+probe() { run_probe "$bin/LorvaneProbe.exe" "$@"; }
 
 # Starts a viewer and keeps its process id, so that it is ended even when a
 # check fails.

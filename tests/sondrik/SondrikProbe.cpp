@@ -23,66 +23,37 @@
 #include <string>
 
 #include "GoldenText.h"
+#include "WindowProbe.h"
 
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  const char* captionStart;
-  HWND found;
-};
+using probe::WindowText;
 
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  char caption[256] = "";
-  GetWindowTextA(window, caption, sizeof(caption));
-  if (search->captionStart && std::string(caption).rfind(search->captionStart, 0) != 0) return TRUE;
-  search->found = window;
-  return FALSE;
+HWND WindowOf(DWORD processId, const char* captionStart) {
+  return probe::VisibleWindowOf(processId, [captionStart](HWND, const std::string& caption) {
+    return !captionStart || caption.rfind(captionStart, 0) == 0;
+  });
 }
 
 HWND WaitForWindow(DWORD processId, const char* captionStart, DWORD limitMs) {
   for (DWORD waited = 0; waited < limitMs; waited += 100) {
-    WindowSearch search = {processId, captionStart, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    if (HWND window = WindowOf(processId, captionStart)) return window;
     Sleep(100);
   }
   return nullptr;
 }
 
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &length)) return std::string();
-  std::string text(length + 1, '\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 10000,
-                      &got);
-  text.resize(got);
-  return text;
-}
-
 bool WaitForText(HWND window, const char* part, DWORD limitMs) {
   for (DWORD waited = 0; waited < limitMs; waited += 100) {
-    if (TextOf(window).find(part) != std::string::npos) return true;
+    if (WindowText(window).find(part) != std::string::npos) return true;
     Sleep(100);
   }
   return false;
 }
 
 HANDLE Start(const char* program, const char* folder, DWORD* processId) {
-  std::string commandLine = std::string("\"") + program + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process)) {
-    std::printf("cannot start %s: error %lu\n", program, GetLastError());
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
+  PROCESS_INFORMATION process;
+  if (!probe::StartProgram(program, std::string("\"") + program + "\"", folder, &process)) return nullptr;
   *processId = process.dwProcessId;
   return process.hProcess;
 }
@@ -120,7 +91,7 @@ int Sniff(const char* program, const char* folder, const char* outFile) {
     std::printf("no report in the memo\n");
     return 1;
   }
-  std::string text = TextOf(memo);
+  std::string text = WindowText(memo);
   FILE* out = std::fopen(outFile, "wb");
   if (!out) return 1;
   std::fwrite(text.data(), 1, text.size(), out);
@@ -206,7 +177,7 @@ int Viewer(DWORD processId, const char* outFile, DWORD previousViewer) {
     if (search.found) GetWindowThreadProcessId(search.found, &viewerId);
     if (search.found && viewerId != previousViewer) {
       HWND memo = FindWindowExA(search.found, nullptr, "Edit", nullptr);
-      std::string text = memo ? TextOf(memo) : std::string();
+      std::string text = memo ? WindowText(memo) : std::string();
       FILE* out = std::fopen(outFile, "wb");
       if (!out) return 1;
       std::fwrite(text.data(), 1, text.size(), out);
@@ -233,14 +204,7 @@ int Ended(DWORD processId) {
 }
 
 int Close(DWORD processId) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
-  if (!process) return 1;
-  HWND window = WaitForWindow(processId, nullptr, 1000);
-  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-  bool ended = window && WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process, 1);
-  CloseHandle(process);
-  return ended ? 0 : 1;
+  return probe::CloseAndWait(processId, [processId] { return WaitForWindow(processId, nullptr, 1000); });
 }
 
 }  // namespace

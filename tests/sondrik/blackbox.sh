@@ -8,6 +8,7 @@
 # reads its log.
 # Arguments: bin folder, screenshot file, golden folder.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$1
 shot=$2
 golden=$3
@@ -17,19 +18,11 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 cp "$bin/Lorvane.exe" "$work/"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 program=$(winpath "$bin/Sondrik.exe")
 folder=$(winpath "$work")
 export TQ_SIMULATED_BUS
 TQ_SIMULATED_BUS=$(winpath "$bin/default-bus.ini")
-# Output goes to a file, never a pipe: the started sniffer inherits the
-# probe's output, and a pipe would then never see its end.
-probe() {
-  local status=0
-  "$wine" "$bin/SondrikProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
-  tr -d '\r' <"$work/probe.out"
-  return $status
-}
+probe() { run_probe "$bin/SondrikProbe.exe" "$@"; }
 
 sniffer=""
 close_sniffer() {

@@ -29,41 +29,17 @@
 #include <cstdio>
 #include <string>
 
+#include "WindowProbe.h"
+
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  std::string prefix;
-  HWND found;
-};
-
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return std::string();
-  std::string text(length + 1, '\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 5000,
-                      &got);
-  text.resize(got);
-  return text;
-}
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  char caption[256] = "";
-  GetWindowTextA(window, caption, sizeof(caption));
-  if (std::string(caption).compare(0, search->prefix.size(), search->prefix) != 0) return TRUE;
-  search->found = window;
-  return FALSE;
-}
+// The controls answer within 5 s or are taken as hung.
+std::string TextOf(HWND window) { return probe::WindowText(window, 5000); }
 
 HWND WindowOf(DWORD processId, const std::string& prefix) {
-  WindowSearch search = {processId, prefix, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return probe::VisibleWindowOf(processId, [&prefix](HWND, const std::string& caption) {
+    return caption.compare(0, prefix.size(), prefix) == 0;
+  });
 }
 
 HWND WaitForWindow(DWORD processId, const std::string& prefix, DWORD limitMs) {
@@ -79,20 +55,7 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
   return TRUE;
 }
 
-int Start(const char* program, const char* folder) {
-  std::string commandLine = std::string("\"") + program + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process)) {
-    std::printf("cannot start %s: error %lu\n", program, GetLastError());
-    return 1;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::printf("pid=%lu\n", process.dwProcessId);
-  return 0;
-}
+int Start(const char* program, const char* folder) { return probe::StartAndReport(program, folder) ? 0 : 1; }
 
 int Wait(DWORD processId, const char* prefix, DWORD limitMs) {
   HWND window = WaitForWindow(processId, prefix, limitMs);

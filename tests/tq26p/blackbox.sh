@@ -6,6 +6,7 @@
 # program closes cleanly; then a close while a worker waits on a card mutex
 # that another process holds. Arguments: bin folder, screenshot file.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$(cd "$1" && pwd)
 shot=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
@@ -14,7 +15,6 @@ rm -rf "$work" "${work}Tq27Last.pos"
 mkdir -p "$work"
 cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
 cd "$work"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 program=$(winpath "$work/Tq26P.exe")
 folder=$(winpath "$work")
 log=$work/Tq26PApp.Log
@@ -40,13 +40,7 @@ printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCa
   >"${work}Tq27Last.pos"
 printf '[BITSYNC_0]\r\nModel=TQ26_20\r\nInputCode=NRZL\r\nLoopBandwidth=0.05\r\nBitRate=2500000\r\n' >TQ26PCFG.CFG
 
-# Output goes to a file, never a pipe: a started program inherits it.
-probe() {
-  local status=0
-  "$wine" "$bin/Tq26PProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
-  tr -d '\r' <"$work/probe.out"
-  return $status
-}
+probe() { run_probe "$bin/Tq26PProbe.exe" "$@"; }
 pid=""
 cleanup() { [ -z "$pid" ] || probe close "$pid" 20000 >/dev/null 2>&1 || true; }
 trap cleanup EXIT

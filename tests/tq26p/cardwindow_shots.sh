@@ -5,6 +5,7 @@
 # is checked for the texts an operator reads there. Arguments: bin folder,
 # folder for the pictures.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$1
 shots=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
@@ -13,7 +14,6 @@ rm -rf "$work" "${work}Tq27Last.pos"
 mkdir -p "$work" "$shots"
 cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
 cd "$work"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 cat >bus.ini <<'BUS'
 [SimulatedBus]
@@ -35,13 +35,7 @@ TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
 printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
   >"${work}Tq27Last.pos"
 
-# Output goes to a file, never a pipe: a started program inherits it.
-probe() {
-  local status=0
-  "$wine" "$bin/Tq26PProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
-  tr -d '\r' <"$work/probe.out"
-  return $status
-}
+probe() { run_probe "$bin/Tq26PProbe.exe" "$@"; }
 pid=""
 cleanup() { [ -z "$pid" ] || probe close "$pid" 20000 >/dev/null 2>&1 || true; }
 trap cleanup EXIT

@@ -27,46 +27,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "WindowProbe.h"
+
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  std::string part;
-  const char* className;  // null: any class
-  HWND found;
-};
-
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &length)) return std::string();
-  std::string text(length + 1, '\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 10000,
-                      &got);
-  text.resize(got);
-  return text;
-}
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  if (search->className) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof(name));
-    if (std::string(name) != search->className) return TRUE;
-  }
-  if (TextOf(window).find(search->part) == std::string::npos) return TRUE;
-  search->found = window;
-  return FALSE;
-}
+using probe::WindowText;
 
 HWND WaitForWindow(DWORD processId, const std::string& part, const char* className, DWORD limitMs) {
+  auto matches = [&part, className](HWND window, const std::string&) {
+    if (className) {
+      char name[64] = "";
+      GetClassNameA(window, name, sizeof(name));
+      if (std::string(name) != className) return false;
+    }
+    return WindowText(window).find(part) != std::string::npos;
+  };
   for (DWORD waited = 0; waited <= limitMs; waited += 100) {
-    WindowSearch search = {processId, part, className, nullptr};
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
+    if (HWND window = probe::VisibleWindowOf(processId, matches)) return window;
     Sleep(100);
   }
   return nullptr;
@@ -81,7 +58,7 @@ struct ChildSearch {
 BOOL CALLBACK MatchChild(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<ChildSearch*>(param);
   if (search->parent && GetParent(window) != search->parent) return TRUE;
-  if (TextOf(window) != search->text) return TRUE;
+  if (WindowText(window) != search->text) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -110,16 +87,7 @@ int Fail(const std::string& text) {
 
 int Start(char** argv) {
   SetEnvironmentVariableA("TQ_SIMULATED_BUS", argv[4]);
-  std::string commandLine = std::string("\"") + argv[2] + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(argv[2], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, argv[3], &startup, &process))
-    return Fail("cannot start " + std::string(argv[2]) + ": error " + std::to_string(GetLastError()));
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::printf("pid=%lu\n", process.dwProcessId);
-  return 0;
+  return probe::StartAndReport(argv[2], argv[3]) ? 0 : 1;
 }
 
 int Click(DWORD pid, char** argv) {
@@ -144,7 +112,7 @@ int Visible(DWORD pid, char** argv) {
 
 BOOL CALLBACK PrintChild(HWND window, LPARAM) {
   std::printf("%p in %p %s \"%s\"\n", static_cast<void*>(window), static_cast<void*>(GetParent(window)),
-              IsWindowVisible(window) ? "visible" : "hidden", TextOf(window).c_str());
+              IsWindowVisible(window) ? "visible" : "hidden", WindowText(window).c_str());
   return TRUE;
 }
 
@@ -158,7 +126,7 @@ int Texts(DWORD pid, const char* part) {
 int Prompt(DWORD pid, const char* text) {
   HWND dialog = WaitForWindow(pid, "", "TqInputDialog", 30000);
   if (!dialog) return Fail("no input prompt");
-  std::printf("prompt \"%s\"\n", TextOf(FindWindowExA(dialog, nullptr, "Static", nullptr)).c_str());
+  std::printf("prompt \"%s\"\n", WindowText(FindWindowExA(dialog, nullptr, "Static", nullptr)).c_str());
   HWND edit = GetDlgItem(dialog, 100);
   if (!edit) return Fail("no edit field in the prompt");
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));

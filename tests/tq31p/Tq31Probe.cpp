@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "WindowProbe.h"
+
 namespace {
 
 constexpr DWORD kWaitMs = 30000;
@@ -89,20 +91,7 @@ int WaitForEnd(DWORD pid, DWORD limitMs) {
   return 0;
 }
 
-int Start(const char* program, const char* folder) {
-  std::string commandLine = std::string("\"") + program + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process)) {
-    std::printf("cannot start %s: error %lu\n", program, GetLastError());
-    return 1;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::printf("pid=%lu\n", process.dwProcessId);
-  return 0;
-}
+int Start(const char* program, const char* folder) { return probe::StartAndReport(program, folder) ? 0 : 1; }
 
 int Box(DWORD pid, const char* title) {
   Found box = WaitForWindow(pid, title, true);

@@ -6,6 +6,7 @@
 # rate for channel 2. Screenshots of the card window on each of its pages.
 # Arguments: bin folder, folder for the screenshots.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$(cd "$1" && pwd)
 mkdir -p "$2"
 shots=$(cd "$2" && pwd)
@@ -16,7 +17,6 @@ rm -rf "$work"
 mkdir -p "$run/SYSTEM/ERLOGS" "$shots"
 cp "$bin/Tq31P.exe" "$bin/TQ31DLL.dll" "$bin/TqSimBus.dll" "$run/"
 cd "$run"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 cat >bus.ini <<'BUS'
 [SimulatedBus]
@@ -52,12 +52,7 @@ Card 2_top=120
 Card 2_WasVisible=YES
 POS
 
-probe() {
-  local status=0
-  "$wine" "$bin/Tq31PanelProbe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
-  tr -d '\r' <"$work/probe.out"
-  return $status
-}
+probe() { run_probe "$bin/Tq31PanelProbe.exe" "$@"; }
 program=""
 fail() {
   echo "FAILED: $*"

@@ -11,23 +11,16 @@
 #      close writes both files and ends the log.
 # Arguments: bin folder, screenshot folder.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
 bin=$1
 shots=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
 work=$bin/tq31p-blackbox
 rm -rf "$work" "$work"*Tq31Last.pos
 mkdir -p "$work" "$shots"
-winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 fail() { echo "FAILED: $*"; exit 1; }
 
-# The probe's output goes to a file, never a pipe: a started program would
-# inherit the pipe, and the pipe would never see its end.
-probe() {
-  local status=0
-  "$wine" "$bin/Tq31Probe.exe" "$@" >"$work/probe.out" 2>&1 </dev/null || status=$?
-  tr -d '\r' <"$work/probe.out"
-  return $status
-}
+probe() { run_probe "$bin/Tq31Probe.exe" "$@"; }
 running=()
 start() {  # folder -> pid in $pid
   probe start "$(winpath "$1/Tq31P.exe")" "$(winpath "$1")" >/dev/null || fail "start in $1: $(cat "$work/probe.out")"
