@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Conversions.h"
 #include "FileHelpers.h"
 #include "LogStart.h"
 #include "SysUtils.h"
@@ -45,4 +46,18 @@ AnsiString MakeDllPath(const AnsiString& libraryFileName) {
   AnsiString base = GetFileBaseName(libraryFileName);
   if (UseWin10Dll()) base = "W10_" + base;
   return AnsiString(StartDirectory) + "\\" + base + ".dll";
+}
+
+HMODULE LoadCardLibrary(const AnsiString& path, AnsiString& reason) {
+  if (!DoesFileExist(path.c_str())) {
+    reason = "The DLL " + path + " Does NOT exist.  Ensure It exists!!";
+    return nullptr;
+  }
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) {
+    std::string systemText;
+    GetSystemErrorText(static_cast<int>(GetLastError()), systemText);
+    reason = "The DLL " + path + " didn't load. " + AnsiString(systemText);
+  }
+  return module;
 }

@@ -74,15 +74,8 @@ void progtq31class::ClearDllEntries() {
 bool progtq31class::LoadDll(const AnsiString& name, AnsiString& reason) {
   loaded = false;
   AnsiString path = MakeDllPath(name);
-  if (!DoesFileExist(path.c_str())) {
-    reason = "The DLL " + path + " Does NOT exist.  Ensure It exists!!";
-    return false;
-  }
-  module = LoadLibraryA(path.c_str());
+  module = LoadCardLibrary(path, reason);
   if (!module) {
-    std::string systemText;
-    GetSystemErrorText(static_cast<int>(GetLastError()), systemText);
-    reason = "The DLL " + path + " didn't load. " + AnsiString(systemText);
     ClearDllEntries();
     return false;
   }
