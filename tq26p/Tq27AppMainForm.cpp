@@ -152,6 +152,18 @@ void TTq27AppMainForm::FreeCardWindow(int card) {
   delete window;
 }
 
+void TTq27AppMainForm::ForEachOpenCardWindow(const std::function<void(int card, TTq27MmiForm& window)>& act) {
+  const int count = CardCount();
+  for (int card = 0; card < count; ++card) {
+    TTq27MmiForm* window = CardWindows[card];
+    if (!window) continue;
+    if (window->Closed())
+      FreeCardWindow(card);
+    else
+      act(card, *window);
+  }
+}
+
 void TTq27AppMainForm::Timer5HzTimer(TObject*) {
   if (FirstShow || ShuttingDown) return;
   const int count = CardCount();
@@ -219,37 +231,25 @@ void TTq27AppMainForm::UpdateCardWindows() {
       CardWindows[card]->BuildPanels();
     }
   }
-  for (int card = 0; card < count; ++card) {
-    TTq27MmiForm* window = CardWindows[card];
-    if (!window) continue;
-    if (window->Closed()) {
-      FreeCardWindow(card);
-      continue;
-    }
-    window->SendIrigSetup();
-    window->SendBitsyncSetup();
-    window->ClearChanged();
-    window->UpdateCaption();
-    window->ApplyColours(panelColour_, valueFontColour_, labelFontColour_);
+  ForEachOpenCardWindow([this](int card, TTq27MmiForm& window) {
+    window.SendIrigSetup();
+    window.SendBitsyncSetup();
+    window.ClearChanged();
+    window.UpdateCaption();
+    window.ApplyColours(panelColour_, valueFontColour_, labelFontColour_);
     if (CardWindowPlaces[card].Visible) {
-      window->SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window->Width(), window->Height());
-      window->Show();
+      window.SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window.Width(), window.Height());
+      window.Show();
     }
-  }
+  });
 }
 
 void TTq27AppMainForm::RefreshCardWindows() {
   if (refreshInProgress_ || ShuttingDown) return;
   refreshInProgress_ = true;
-  const int count = CardCount();
-  for (int card = 0; card < count; ++card) {
-    TTq27MmiForm* window = CardWindows[card];
-    if (!window) continue;
-    if (window->Closed())
-      FreeCardWindow(card);
-    else
-      window->ApplyColours(panelColour_, valueFontColour_, labelFontColour_);
-  }
+  ForEachOpenCardWindow([this](int, TTq27MmiForm& window) {
+    window.ApplyColours(panelColour_, valueFontColour_, labelFontColour_);
+  });
   refreshInProgress_ = false;
 }
 
@@ -293,17 +293,10 @@ bool TTq27AppMainForm::WriteCardSections(const AnsiString& path) {
 
 void TTq27AppMainForm::AfterSave() {
   ShowCaption();
-  const int count = CardCount();
-  for (int card = 0; card < count; ++card) {
-    TTq27MmiForm* window = CardWindows[card];
-    if (!window) continue;
-    if (window->Closed()) {
-      FreeCardWindow(card);
-      continue;
-    }
-    window->ClearChanged();
-    window->UpdateCaption();
-  }
+  ForEachOpenCardWindow([](int, TTq27MmiForm& window) {
+    window.ClearChanged();
+    window.UpdateCaption();
+  });
 }
 
 void TTq27AppMainForm::AfterRecall() {

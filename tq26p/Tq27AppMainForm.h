@@ -2,12 +2,16 @@
 // The main window of Tq26P: File and Setup menus, the start-up and shut-down
 // order, the 200 ms poll timer, the Ctrl+Z switch between live and simulated
 // data and the caption.
+#include <functional>
+
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "OperatorSetupFiles.h"
 
 constexpr const char* Tq26PVersion = "4.11";
+
+class TTq27MmiForm;
 
 class TTq27AppMainForm : public TForm, public OperatorSetupFiles {
  public:
@@ -58,6 +62,9 @@ class TTq27AppMainForm : public TForm, public OperatorSetupFiles {
  private:
   void FreeCardWindow(int card);
   int CardCount() const;
+  // Calls act for each card window still open; a window the operator has
+  // closed is freed on the way.
+  void ForEachOpenCardWindow(const std::function<void(int card, TTq27MmiForm& window)>& act);
 
   TColor panelColour_ = 0x663301;
   TColor valueFontColour_ = 0xFFFF;

@@ -174,6 +174,17 @@ void TTq31AppMainForm::FreeCardWindow(int card) {
   CardWindows[card] = nullptr;
 }
 
+void TTq31AppMainForm::ForEachOpenCardWindow(const std::function<void(int card, TTq31MmiForm& window)>& act) {
+  for (int card = 0; card < CardCount(); ++card) {
+    TTq31MmiForm* window = CardWindows[card];
+    if (!window) continue;
+    if (window->MarkedClosed())
+      FreeCardWindow(card);
+    else
+      act(card, *window);
+  }
+}
+
 void TTq31AppMainForm::CardSetupClick(int card) { OpenCardWindow(card); }
 
 void TTq31AppMainForm::OpenCardWindow(int card) {
@@ -202,36 +213,24 @@ void TTq31AppMainForm::ReloadCardWindows() {
   for (int card = 0; card < CardCount(); ++card) {
     if (CardWindowPlaces[card].Visible && !CardWindows[card]) CreateCardWindow(card);
   }
-  for (int card = 0; card < CardCount(); ++card) {
-    TTq31MmiForm* window = CardWindows[card];
-    if (!window) continue;
-    if (window->MarkedClosed()) {
-      FreeCardWindow(card);
-      continue;
-    }
-    window->SendIrigSetup();
-    window->SendBitsyncSetups();
-    window->SetEditedMark(false);
-    window->UpdateCaption();
-    window->ApplyColours(panelColour, valueColour, labelColour);
+  ForEachOpenCardWindow([this](int card, TTq31MmiForm& window) {
+    window.SendIrigSetup();
+    window.SendBitsyncSetups();
+    window.SetEditedMark(false);
+    window.UpdateCaption();
+    window.ApplyColours(panelColour, valueColour, labelColour);
     if (CardWindowPlaces[card].Visible) {
-      window->SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window->Width(), window->Height());
-      window->Show();
+      window.SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window.Width(), window.Height());
+      window.Show();
     }
-  }
+  });
 }
 
 void TTq31AppMainForm::RefreshCardWindows() {
   if (refreshing_ || ShuttingDown) return;
   refreshing_ = true;
-  for (int card = 0; card < CardCount(); ++card) {
-    TTq31MmiForm* window = CardWindows[card];
-    if (!window) continue;
-    if (window->MarkedClosed())
-      FreeCardWindow(card);
-    else
-      window->ApplyColours(panelColour, valueColour, labelColour);
-  }
+  ForEachOpenCardWindow(
+      [this](int, TTq31MmiForm& window) { window.ApplyColours(panelColour, valueColour, labelColour); });
   refreshing_ = false;
 }
 
@@ -288,16 +287,10 @@ void TTq31AppMainForm::Recall1Click(TObject*) { RecallSetup(); }
 
 void TTq31AppMainForm::AfterSave() {
   UpdateCaption();
-  for (int card = 0; card < CardCount(); ++card) {
-    TTq31MmiForm* window = CardWindows[card];
-    if (!window) continue;
-    if (window->MarkedClosed()) {
-      FreeCardWindow(card);
-      continue;
-    }
-    window->SetEditedMark(false);
-    window->UpdateCaption();
-  }
+  ForEachOpenCardWindow([](int, TTq31MmiForm& window) {
+    window.SetEditedMark(false);
+    window.UpdateCaption();
+  });
 }
 
 void TTq31AppMainForm::AfterRecall() {

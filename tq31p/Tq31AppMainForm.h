@@ -3,6 +3,7 @@
 // Setup menu (one item per present card), the start-up and shut-down orders,
 // the caption, and the card windows it creates, places and frees.
 #include <atomic>
+#include <functional>
 
 #include "Forms.h"
 #include "GenTimerThread.h"
@@ -75,6 +76,9 @@ class TTq31AppMainForm : public TForm, public OperatorSetupFiles {
   TTq31MmiForm* CreateCardWindow(int card);
   void FreeCardWindow(int card);
   int CardCount() const;
+  // Calls act for each card window still open; a window the operator has
+  // closed is freed on the way.
+  void ForEachOpenCardWindow(const std::function<void(int card, TTq31MmiForm& window)>& act);
 
   gentimerthread* timerThread_ = nullptr;
   Tq31PollScheduler scheduler_;
