@@ -18,7 +18,7 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Named creation fields; the control tables of the programs map onto them
 // line by line: ControlSpec().Bounds(8, 8, 60, 16).Caption("Code").Font(clWhite).
-// The spec remembers the source line that wrote it, so that a control that
+// A ControlSpec remembers the source line that wrote it, so that a control that
 // cannot be created is reported at its table line.
 struct ControlSpec {
   ControlSpec(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : sourceFile(file), sourceLine(line) {}
@@ -177,7 +177,7 @@ class TControl : public TObject {
   virtual void HandleDestroyed() { hwnd_ = nullptr; }
 
   void SetParentControl(TControl* parent, bool owned);
-  // Logs the failed creation with the spec's source line and throws.
+  // Logs the failed creation with the ControlSpec's source line and throws.
   [[noreturn]] void FailCreation(const char* windowClass);
 
   void ApplyFont();
