@@ -1,6 +1,7 @@
 #include "BitsyncMmiForm.h"
 
 #include "BitsyncPanelLogic.h"
+#include "PanelRows.h"
 #include "Prompts.h"
 #include "Speaker.h"
 #include "Tq26PGlobals.h"
@@ -8,20 +9,7 @@
 #include "Tq27SetupTables.h"
 
 namespace {
-constexpr int kRowTop = 22, kRowStep = 18, kCaptionLeft = 8, kCaptionWidth = 96, kValueLeft = 108,
-              kValueWidth = 108, kRowHeight = 15;
-
-ControlSpec CaptionSpec(int row, const char* name, const char* caption) {
-  return ControlSpec().Bounds(kCaptionLeft, kRowTop + row * kRowStep, kCaptionWidth, kRowHeight).Name(name).Caption(caption);
-}
-
-ControlSpec ValueSpec(int row, const char* name) {
-  return ControlSpec()
-      .Bounds(kValueLeft, kRowTop + row * kRowStep, kValueWidth, kRowHeight)
-      .Name(name)
-      .Color(clBlack)
-      .Font(clYellow);
-}
+constexpr PanelRows kRows{22, 18, 8, 96, 108, 108, 15};
 }  // namespace
 
 TBitsyncMmiForm::TBitsyncMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, Tq27BitsyncSetup* setup,
@@ -39,22 +27,22 @@ TBitsyncMmiForm::TBitsyncMmiForm(TControl* host, TTq27MmiForm* cardWindow, int c
   Panel1 = new TPanel(this, ControlSpec().Name("Panel1").Align(alClient).Hint("Right click to set up the bitsync"));
   LabelIBitsyncLabel =
       new TLabel(Panel1, ControlSpec().Bounds(8, 3, 0, 0).Name("LabelIBitsyncLabel").Caption("Bitsync").Font(clYellow, true));
-  Label1 = new TLabel(Panel1, CaptionSpec(0, "Label1", "Bit Rate"));
-  LabelBitrate = new TLabel(Panel1, ValueSpec(0, "LabelBitrate"));
-  StaticText14 = new TStaticText(Panel1, CaptionSpec(1, "StaticText14", "Input Source"));
-  LabelSource = new TLabel(Panel1, ValueSpec(1, "LabelSource"));
-  StaticText38 = new TStaticText(Panel1, CaptionSpec(2, "StaticText38", "Input Code"));
-  LabelInputCode = new TLabel(Panel1, ValueSpec(2, "LabelInputCode"));
-  StaticText49 = new TStaticText(Panel1, CaptionSpec(3, "StaticText49", "Loop Width"));
-  LabelBw = new TLabel(Panel1, ValueSpec(3, "LabelBw"));
-  Label2 = new TLabel(Panel1, CaptionSpec(4, "Label2", "Filter Method"));
-  LabelFilterMethod = new TLabel(Panel1, ValueSpec(4, "LabelFilterMethod"));
-  StaticTextOutputCode = new TStaticText(Panel1, CaptionSpec(5, "StaticTextOutputCode", "Tape Output Code"));
-  LabelOutputCode = new TLabel(Panel1, ValueSpec(5, "LabelOutputCode"));
-  StaticTextQuickReact = new TStaticText(Panel1, CaptionSpec(6, "StaticTextQuickReact", "Quick React"));
-  LabelQuickReact = new TLabel(Panel1, ValueSpec(6, "LabelQuickReact"));
+  Label1 = new TLabel(Panel1, kRows.Caption(0, "Label1", "Bit Rate"));
+  LabelBitrate = new TLabel(Panel1, kRows.Value(0, "LabelBitrate"));
+  StaticText14 = new TStaticText(Panel1, kRows.Caption(1, "StaticText14", "Input Source"));
+  LabelSource = new TLabel(Panel1, kRows.Value(1, "LabelSource"));
+  StaticText38 = new TStaticText(Panel1, kRows.Caption(2, "StaticText38", "Input Code"));
+  LabelInputCode = new TLabel(Panel1, kRows.Value(2, "LabelInputCode"));
+  StaticText49 = new TStaticText(Panel1, kRows.Caption(3, "StaticText49", "Loop Width"));
+  LabelBw = new TLabel(Panel1, kRows.Value(3, "LabelBw"));
+  Label2 = new TLabel(Panel1, kRows.Caption(4, "Label2", "Filter Method"));
+  LabelFilterMethod = new TLabel(Panel1, kRows.Value(4, "LabelFilterMethod"));
+  StaticTextOutputCode = new TStaticText(Panel1, kRows.Caption(5, "StaticTextOutputCode", "Tape Output Code"));
+  LabelOutputCode = new TLabel(Panel1, kRows.Value(5, "LabelOutputCode"));
+  StaticTextQuickReact = new TStaticText(Panel1, kRows.Caption(6, "StaticTextQuickReact", "Quick React"));
+  LabelQuickReact = new TLabel(Panel1, kRows.Value(6, "LabelQuickReact"));
   CheckBox90DegClkOut = new TCheckBox(
-      Panel1, ControlSpec().Bounds(kCaptionLeft, kRowTop + 7 * kRowStep, 200, 16).Name("CheckBox90DegClkOut").Caption("90 Deg Clk Out"));
+      Panel1, ControlSpec().Bounds(kRows.captionLeft, kRows.top + 7 * kRows.step, 200, 16).Name("CheckBox90DegClkOut").Caption("90 Deg Clk Out"));
 
   LabelBitrate->OnClick = [this](TObject* s) { LabelBitrateClick(s); };
   LabelSource->OnClick = [this](TObject* s) { LabelSourceClick(s); };
@@ -107,12 +95,8 @@ void TBitsyncMmiForm::ApplyColours(TColor panelColour, TColor valueColour, TColo
   SetColor(panelColour);
   Panel1->SetColor(panelColour);
   LabelIBitsyncLabel->SetColor(panelColour);
-  for (TLabel* caption : {Label1, static_cast<TLabel*>(StaticText14), static_cast<TLabel*>(StaticText38),
-                          static_cast<TLabel*>(StaticText49), Label2, static_cast<TLabel*>(StaticTextOutputCode),
-                          static_cast<TLabel*>(StaticTextQuickReact)}) {
-    caption->SetColor(panelColour);
-    caption->SetFontColor(labelColour);
-  }
+  PaintLabels({Label1, StaticText14, StaticText38, StaticText49, Label2, StaticTextOutputCode, StaticTextQuickReact},
+              panelColour, labelColour);
   CheckBox90DegClkOut->SetColor(panelColour);
   CheckBox90DegClkOut->SetFontColor(labelColour);
 }

@@ -1,25 +1,14 @@
 #include "IrigReaderMmiForm.h"
 
 #include "IrigReaderPanelLogic.h"
+#include "PanelRows.h"
 #include "Speaker.h"
 #include "Tq26PGlobals.h"
 #include "Tq27MmiForm.h"
 #include "TimeOfYear.h"
 
 namespace {
-constexpr int kRowTop = 22, kRowStep = 18, kCaptionLeft = 8, kValueLeft = 78, kValueWidth = 136, kRowHeight = 15;
-
-ControlSpec CaptionSpec(int row, const char* name, const char* caption) {
-  return ControlSpec().Bounds(kCaptionLeft, kRowTop + row * kRowStep, 66, kRowHeight).Name(name).Caption(caption);
-}
-
-ControlSpec ValueSpec(int row, const char* name) {
-  return ControlSpec()
-      .Bounds(kValueLeft, kRowTop + row * kRowStep, kValueWidth, kRowHeight)
-      .Name(name)
-      .Color(clBlack)
-      .Font(clYellow);
-}
+constexpr PanelRows kRows{22, 18, 8, 66, 78, 136, 15};
 }  // namespace
 
 TIrigReaderMmiForm::TIrigReaderMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, int* track,
@@ -35,18 +24,18 @@ TIrigReaderMmiForm::TIrigReaderMmiForm(TControl* host, TTq27MmiForm* cardWindow,
   SetName("IrigReaderMmiForm");
   Panel1 = new TPanel(this, ControlSpec().Name("Panel1").Align(alClient).Hint("Right click to set up the Irig Reader"));
   LabelIrigLabel = new TLabel(Panel1, ControlSpec().Bounds(8, 3, 0, 0).Name("LabelIrigLabel").Caption("IRIG").Font(clYellow, true));
-  Label2 = new TLabel(Panel1, CaptionSpec(0, "Label2", "Time"));
-  LabelTime = new TLabel(Panel1, ValueSpec(0, "LabelTime"));
-  Label3 = new TLabel(Panel1, CaptionSpec(1, "Label3", "Status"));
-  LabelStatus = new TLabel(Panel1, ValueSpec(1, "LabelStatus"));
-  Label4 = new TLabel(Panel1, CaptionSpec(2, "Label4", "Code"));
-  LabelCode = new TLabel(Panel1, ValueSpec(2, "LabelCode"));
-  Label5 = new TLabel(Panel1, CaptionSpec(3, "Label5", "Source"));
-  LabelSource = new TLabel(Panel1, ValueSpec(3, "LabelSource"));
-  Label6 = new TLabel(Panel1, CaptionSpec(4, "Label6", "Flywheel"));
-  LabelFlywheel = new TLabel(Panel1, ValueSpec(4, "LabelFlywheel"));
-  Label1 = new TLabel(Panel1, CaptionSpec(5, "Label1", "Track"));
-  LabelTrack = new TLabel(Panel1, ValueSpec(5, "LabelTrack"));
+  Label2 = new TLabel(Panel1, kRows.Caption(0, "Label2", "Time"));
+  LabelTime = new TLabel(Panel1, kRows.Value(0, "LabelTime"));
+  Label3 = new TLabel(Panel1, kRows.Caption(1, "Label3", "Status"));
+  LabelStatus = new TLabel(Panel1, kRows.Value(1, "LabelStatus"));
+  Label4 = new TLabel(Panel1, kRows.Caption(2, "Label4", "Code"));
+  LabelCode = new TLabel(Panel1, kRows.Value(2, "LabelCode"));
+  Label5 = new TLabel(Panel1, kRows.Caption(3, "Label5", "Source"));
+  LabelSource = new TLabel(Panel1, kRows.Value(3, "LabelSource"));
+  Label6 = new TLabel(Panel1, kRows.Caption(4, "Label6", "Flywheel"));
+  LabelFlywheel = new TLabel(Panel1, kRows.Value(4, "LabelFlywheel"));
+  Label1 = new TLabel(Panel1, kRows.Caption(5, "Label1", "Track"));
+  LabelTrack = new TLabel(Panel1, kRows.Value(5, "LabelTrack"));
 
   LabelCode->OnClick = [this](TObject* s) { LabelCodeClick(s); };
   LabelSource->OnClick = [this](TObject* s) { LabelSourceClick(s); };
@@ -80,14 +69,8 @@ void TIrigReaderMmiForm::ApplyColours(TColor panelColour, TColor valueColour, TC
   SetColor(panelColour);
   Panel1->SetColor(panelColour);
   LabelIrigLabel->SetColor(panelColour);
-  for (TLabel* caption : {Label1, Label2, Label3, Label4, Label5, Label6}) {
-    caption->SetColor(panelColour);
-    caption->SetFontColor(labelColour);
-  }
-  for (TLabel* value : {LabelTime, LabelStatus}) {
-    value->SetColor(panelColour);
-    value->SetFontColor(valueColour);
-  }
+  PaintLabels({Label1, Label2, Label3, Label4, Label5, Label6}, panelColour, labelColour);
+  PaintLabels({LabelTime, LabelStatus}, panelColour, valueColour);
 }
 
 void TIrigReaderMmiForm::LabelCodeClick(TObject*) {
