@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -298,7 +299,7 @@ TEST_F(MainFormTest, TerminateHandlerOnAnotherThreadShutsDownOnTheWindowThread) 
   form_->ShowCardWindow(0);
   ASSERT_NE(CardWindows[0], nullptr);
   HWND cardWindow = CardWindows[0]->Handle();
-  std::thread failing([] { AbnormalTerminationHandler(); });
+  std::thread failing([] { std::get_terminate()(); });  // what an unhandled exception runs
   PumpUntil([] { return g_endCode >= 0; });
   failing.join();
   EXPECT_EQ(g_endCode.load(), 3);
@@ -321,17 +322,19 @@ TEST_F(MainFormTest, TerminateHandlerOnAnotherThreadShutsDownOnTheWindowThread) 
 TEST_F(MainFormTest, AFailingWorkerIsNotWaitedFor) {
   FakeTq27Config& fake = InstallFake();
   fake.cardCount = 1;
+  fake.maxInputSource[0] = 4;  // extended inputs: the worker reads the card
   Start();
   form_->ShowCardWindow(0);
   TTq27MmiForm* window = CardWindows[0];
   ASSERT_NE(window, nullptr);
+  CardBinding->Slot(0).LinkAnalysis.OptionBert = 1;
   window->PageControl1->SetActivePage(window->TabSheetAnalysis);
   window->PageControl1Change(window->PageControl1);
   g_endsThread = true;
   static std::atomic<bool> fired;
   fired = false;
   fake.onCall = [] {
-    if (GetCurrentThreadId() != MainThreadID && !fired.exchange(true)) AbnormalTerminationHandler();
+    if (GetCurrentThreadId() != MainThreadID && !fired.exchange(true)) std::get_terminate()();
   };
   // Every fifth tick wakes the worker for a link-analysis pass.
   for (int tick = 0; tick < 50 && g_endCode < 0; ++tick) {
