@@ -1,7 +1,6 @@
 #include "OperatorMainForm.h"
 
 #include "FileHelpers.h"
-#include "LogFrontEnds.h"
 #include "LogStart.h"
 #include "PcInfo.h"
 #include "SingleInstance.h"

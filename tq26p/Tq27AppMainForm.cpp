@@ -1,7 +1,5 @@
 #include "Tq27AppMainForm.h"
 
-#include <windows.h>
-
 #include "FileHelpers.h"
 #include "LogFrontEnds.h"
 #include "LogStart.h"
