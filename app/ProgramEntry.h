@@ -1,7 +1,6 @@
 #pragma once
-// The program entry shared by the operator programs, the bus sniffer and the
-// driver installer: each program links tq31p_entry (which brings WinMain)
-// and defines the two names below.
+// The program entry shared by every program: each program links app_entry
+// (which brings WinMain) and defines the two names below.
 #include "Forms.h"
 
 // The application title ("Tq31 Application", "Tq27 Application", ...).

@@ -1,5 +1,8 @@
 #include "SingleInstance.h"
 
+#include "MessageBoxSeam.h"
+#include "ProcessEnd.h"
+
 const char Tq31InstanceMutexName[] = "Protect Tq31App";
 const char Tq26InstanceMutexName[] = "Protect Tq26PApp";
 const char SondrikInstanceMutexName[] = "Protect_Sondrik";
@@ -18,4 +21,10 @@ bool IsProgramAlreadyRunning(const char* mutexName) {
   }
   if (mutex && !InstanceMutex) InstanceMutex = mutex;
   return false;
+}
+
+void EndIfAlreadyRunning(const char* mutexName, HWND boxOwner, UINT exitCode) {
+  if (!IsProgramAlreadyRunning(mutexName)) return;
+  ShowMessageBox(boxOwner, "ALREADY HAVE THE PROGRAM RUNNING.  KILL IT FIRST!", "RUN FAIL", MB_OK);
+  EndProcessNow(exitCode);
 }

@@ -14,3 +14,10 @@ extern HANDLE InstanceMutex;
 // Creates the named mutex (no initial owner) and keeps it in InstanceMutex;
 // true when the mutex already existed, that is another copy runs.
 bool IsProgramAlreadyRunning(const char* mutexName);
+
+// The check as the programs make it when their main window is created:
+// when another copy runs, the box "ALREADY HAVE THE PROGRAM RUNNING.  KILL
+// IT FIRST!" titled "RUN FAIL" (owned by boxOwner, which may be null), then
+// the process ends at once with exitCode (EndProcessNow), before any log or
+// file is touched.
+void EndIfAlreadyRunning(const char* mutexName, HWND boxOwner, UINT exitCode);

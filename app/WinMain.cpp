@@ -1,4 +1,4 @@
-// The entry of every program that links tq31p_entry.
+// The entry of every program that links app_entry.
 #include <windows.h>
 
 #include "ProgramEntry.h"

@@ -1,11 +1,8 @@
 #include "FeldrunMainForm.h"
 
-#include <exception>
-
 #include "FileHelpers.h"
 #include "LogFrontEnds.h"
 #include "LogStart.h"
-#include "MessageBoxSeam.h"
 #include "PcInfo.h"
 #include "Prompts.h"
 #include "SingleInstance.h"
@@ -22,13 +19,6 @@ constexpr TColor kStripFont = clMaroon;
 constexpr int kClientWidth = 440;
 constexpr int kRowHeight = 22;
 
-// A second installer stops before it opens its log.
-void EndIfAlreadyRunning() {
-  if (!IsProgramAlreadyRunning(FeldrunInstanceMutexName)) return;
-  ShowMessageBox(nullptr, "ALREADY HAVE THE PROGRAM RUNNING.  KILL IT FIRST!", "RUN FAIL", MB_OK);
-  TerminateProcess(GetCurrentProcess(), 3);
-}
-
 // The window shows the failures of a run on its top strip, the first few
 // by name; the log has them in full.
 AnsiString FailureSummary(const RunResult& result) {
@@ -44,7 +34,8 @@ TMainForm::TMainForm(bool checkSingleInstance)
     : TForm(FormSpec().ClientSize(kClientWidth, 330).Color(clNavy).Border(bsToolWindow).KeyPreview()),
       MasterTimer(200, true) {
   SetName("MainForm");
-  if (checkSingleInstance) EndIfAlreadyRunning();
+  // A second installer stops before it opens its log (the abort code 3).
+  if (checkSingleInstance) EndIfAlreadyRunning(FeldrunInstanceMutexName, nullptr, 3);
   const ControlSpec strip = ControlSpec().Color(kStripColour).Font(kStripFont, true);
   PanelMessage = new TPanel(this, ControlSpec(strip).Name("PanelMessage").Bounds(0, 0, kClientWidth, 28)
                                       .Caption("Reboot to complete the task."));
@@ -87,7 +78,7 @@ void TMainForm::StartInstaller() {
   posLeft_ = 900;
   posTop_ = 200;
   SetHintTiming(4, 20);
-  std::set_terminate(InstallerTerminateHandler);
+  terminationShutDown_.Install([this] { CloseInstaller(); });
   clock_ = GetYearTimeSeconds();
   refreshing_ = false;
   changed_ = false;
@@ -216,10 +207,4 @@ void TMainForm::CloseInstaller() {
   RememberPosition();
   SaveInstallConfig(posLeft_, posTop_);
   EndErrorLog(false);
-}
-
-void InstallerTerminateHandler() {
-  LogErrorWithBoxStd("Abnormal Program Termination", 5000, false);
-  if (MainForm) MainForm->CloseInstaller();
-  TerminateProcess(GetCurrentProcess(), 3);
 }

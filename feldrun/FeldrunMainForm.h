@@ -2,6 +2,7 @@
 // The installer's one window: six install entries with their last-run
 // stamps, the running and reboot strips, and the button that runs the
 // ticked entries.
+#include "AbnormalTermination.h"
 #include "ExtCtrls.h"
 #include "FeldrunInstall.h"
 #include "Forms.h"
@@ -58,9 +59,10 @@ class TMainForm : public TForm, private RunObserver {
   bool running_ = false;
   bool closeAfterRun_ = false;
   AnsiString runFailures_;
+  TerminationShutDown terminationShutDown_;
 };
 
 constexpr UINT kFirstShowMessage = 0x7FFF;
 
+// The running installer, or null.
 extern TMainForm* MainForm;
-void InstallerTerminateHandler();

@@ -1,18 +1,10 @@
 // The log viewer: shows, reloads and erases one log file.
 #include <windows.h>
 
-#include <exception>
-
-#include "Forms.h"
 #include "LorvaneMainForm.h"
+#include "ProgramEntry.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  try {
-    Application->Initialize();
-    auto form = CreateForm<TLorvaneMainForm>(AnsiString(GetCommandLineA()));
-    Application->Run(form.get());
-  } catch (...) {
-    HandleCurrentException();
-  }
-  return 0;
-}
+// The viewer sets no application title.
+const char ProgramTitle[] = "";
+
+TForm* CreateProgramMainForm() { return CreateForm<TLorvaneMainForm>(AnsiString(GetCommandLineA())).release(); }

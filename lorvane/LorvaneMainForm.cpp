@@ -1,18 +1,11 @@
 #include "LorvaneMainForm.h"
 
-#include <windows.h>
-
-#include <exception>
-
 #include "FileHelpers.h"
 #include "LogFrontEnds.h"
 #include "LogStart.h"
 #include "LorvaneFiles.h"
 #include "Prompts.h"
-#include "Speaker.h"
 #include "TimeOfYear.h"
-
-TLorvaneMainForm* LorvaneMainForm = nullptr;
 
 namespace {
 
@@ -42,17 +35,13 @@ TLorvaneMainForm::TLorvaneMainForm(const AnsiString& commandLine)
     this->*row.field = item;
   }
   SetMenu(&MainMenu1);
-  LorvaneMainForm = this;
 }
 
-TLorvaneMainForm::~TLorvaneMainForm() {
-  SetMenu(nullptr);
-  if (LorvaneMainForm == this) LorvaneMainForm = nullptr;
-}
+TLorvaneMainForm::~TLorvaneMainForm() { SetMenu(nullptr); }
 
 void TLorvaneMainForm::StartUp() {
   StartErrorLog(false, "9.0", "Lorvano", "", "Lorvano");
-  std::set_terminate(AbnormalTerminationHandler);
+  terminationShutDown_.Install([this] { CloseDown(); });
   SetHintTiming(4, 200);
   Memo->Clear();
   mainLogPath_ = MainLogPathFromCommandLine(commandLine_);
@@ -116,11 +105,4 @@ void TLorvaneMainForm::CloseDown() {
 void TLorvaneMainForm::OnCloseQuery(bool& canClose) {
   CloseDown();
   canClose = true;
-}
-
-void AbnormalTerminationHandler() {
-  SpeakerDoubleBuzz();
-  WriteErrorLog("Abnormal Program Termination", 5000);
-  if (LorvaneMainForm) LorvaneMainForm->CloseDown();
-  TerminateProcess(GetCurrentProcess(), 3);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The log viewer's window: a memo with the file and a menu of Load,
 // Re Load and Erase (Main).
-#include <memory>
-
+#include "AbnormalTermination.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
@@ -45,8 +44,5 @@ class TLorvaneMainForm : public TForm {
   AnsiString mainLogPath_;
   AnsiString currentFile_;
   bool closedDown_ = false;
+  TerminationShutDown terminationShutDown_;
 };
-
-// The running viewer, for the terminate handler.
-extern TLorvaneMainForm* LorvaneMainForm;
-void AbnormalTerminationHandler();

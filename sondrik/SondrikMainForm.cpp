@@ -1,20 +1,15 @@
 #include "SondrikMainForm.h"
 
-#include <exception>
-
 #include "Conversions.h"
 #include "FileHelpers.h"
 #include "LogFrontEnds.h"
 #include "LogStart.h"
-#include "MessageBoxSeam.h"
 #include "PcInfo.h"
 #include "Prompts.h"
 #include "SingleInstance.h"
 #include "SnifferDriver.h"
 #include "Speaker.h"
 #include "TimeOfYear.h"
-
-TMainForm* MainForm = nullptr;
 
 namespace {
 
@@ -25,13 +20,6 @@ constexpr int kButtonArea = 48;  // client height above the memo panel
 // Lorvane's own folder on the developers' machines, tried when none lies
 // beside the sniffer.
 constexpr const char* kDebugViewerFolder = "F:\\QenLibs\\CommonAppExes\\Lorvane\\";
-
-// A second sniffer stops before it opens its log.
-void EndIfAlreadyRunning() {
-  if (!IsProgramAlreadyRunning(SondrikInstanceMutexName)) return;
-  ShowMessageBox(nullptr, "ALREADY HAVE THE PROGRAM RUNNING.  KILL IT FIRST!", "RUN FAIL", MB_OK);
-  TerminateProcess(GetCurrentProcess(), 3);
-}
 
 }  // namespace
 
@@ -62,8 +50,8 @@ TMainForm::TMainForm(bool checkSingleInstance)
   // The menu bar has taken its share of the client area by now.
   Panel4->SetHeight(ClientHeight() - kButtonArea);
   MasterTimer.OnTimer = [this](TObject* s) { MasterTimerTimer(s); };
-  if (checkSingleInstance) EndIfAlreadyRunning();
-  MainForm = this;
+  // A second sniffer stops before it opens its log (the abort code 3).
+  if (checkSingleInstance) EndIfAlreadyRunning(SondrikInstanceMutexName, nullptr, 3);
   table_->count = 0;
   StartSniffer();
 }
@@ -71,14 +59,13 @@ TMainForm::TMainForm(bool checkSingleInstance)
 TMainForm::~TMainForm() {
   CloseSniffer();
   SetMenu(nullptr);
-  if (MainForm == this) MainForm = nullptr;
 }
 
 void TMainForm::StartSniffer() {
   NoticeSoundIsChime = true;
   StartErrorLogWithWindow(false, kVersion, Handle(), kLogName, "\\");
   LogPcInfo();
-  std::set_terminate(SnifferTerminateHandler);
+  terminationShutDown_.Install([this] { CloseSniffer(); });
   SetHintTiming(4);
   clock_ = new bormulttimerclass(false);
   now_ = clock_->GetTime();
@@ -165,10 +152,4 @@ void TMainForm::CloseSniffer() {
   delete clock_;
   clock_ = nullptr;
   EndErrorLog(false);
-}
-
-void SnifferTerminateHandler() {
-  LogErrorWithBoxStd("Abnormal Program Termination", 5000, false);
-  if (MainForm) MainForm->CloseSniffer();
-  TerminateProcess(GetCurrentProcess(), 3);
 }

@@ -3,6 +3,7 @@
 // clock and View > Error Log, which opens the program's log in Lorvane.
 #include <memory>
 
+#include "AbnormalTermination.h"
 #include "ChildProgram.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -51,10 +52,7 @@ class TMainForm : public TForm {
   double lastCaptionTime_ = 0.0;
   ChildProgramHolder viewer_;
   std::unique_ptr<DeviceTable> table_;
+  TerminationShutDown terminationShutDown_;
 };
 
 constexpr UINT kFirstShowMessage = 0x7FFF;
-
-// The running sniffer, for the terminate handler.
-extern TMainForm* MainForm;
-void SnifferTerminateHandler();

@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "OperatorCardWindow.h"
 #include "StdCtrls.h"
 #include "Tq27PollThread.h"
 
@@ -24,7 +25,7 @@ constexpr UINT WM_TQ27_LINKANALYSIS_EDITED = 710;
 constexpr UINT WM_TQ27_BITSYNC_EDITED = 720;
 constexpr UINT WM_TQ27_IRIG_EDITED = 102400;
 
-class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
+class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCardWindow {
  public:
   // card: 0..3. The window has no parent window and starts hidden.
   explicit TTq27MmiForm(int card);
@@ -35,11 +36,11 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
   // the page change to Setup). The main window calls it right after
   // construction.
   void BuildPanels();
-  void ApplyColours(TColor windowColour, TColor valueFontColour, TColor labelFontColour);
+  void ApplyColours(TColor windowColour, TColor valueFontColour, TColor labelFontColour) override;
 
   // Caption "TQ26P Card n", "*" in front while changed, " SIMULATED" while
   // the binding simulates; "Not Loaded" visible exactly while changed.
-  void UpdateCaption();
+  void UpdateCaption() override;
   void MarkChanged();
   bool Changed() const { return changed_; }
   // Clears the changed mark without sending (after a Save); the caller
@@ -48,6 +49,15 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
   // The operator closed the window; the main window frees it later.
   bool Closed() const { return closed_; }
   int Card() const { return card_; }
+
+  // OperatorCardWindow
+  TForm& Window() override { return *this; }
+  bool IsClosed() const override { return Closed(); }
+  void SendSetups() override {
+    SendIrigSetup();
+    SendBitsyncSetup();
+  }
+  void ClearEditedMark() override { ClearChanged(); }
 
   // "Re Load": both set-ups to the card, changed mark cleared.
   void PanelBitsyncReloadClick(TObject* sender);
@@ -70,6 +80,8 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller {
   // in the card library); the shell calls it for every window before it
   // frees windows or unloads the library. Safe to call more than once.
   void StopPollThread();
+  // The worker's thread id; 0 when it has none.
+  DWORD PollThreadId() const { return pollThread_ ? pollThread_->ThreadID() : 0; }
 
   // The status last read (0..5 as the card library gives it).
   int BitsyncStatus() const { return status_.load(); }

@@ -9,6 +9,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "OperatorCardWindow.h"
 
 class TIrigReaderMmiForm;
 class TBitsyncLaMmiForm;
@@ -18,7 +19,7 @@ class TTq31SetupMMIForm;
 constexpr UINT WM_TQ31_LINK_ANALYSIS_RELOAD = 710;  // card, channel
 constexpr UINT WM_TQ31_IRIG_RELOAD = 102400;        // card, 0
 
-class TTq31MmiForm : public TForm {
+class TTq31MmiForm : public TForm, public OperatorCardWindow {
  public:
   // Builds the window for a card; nothing is sent. Create it with
   // CreateForm<TTq31MmiForm>(card, singleChannel) so that FormCreate runs.
@@ -34,9 +35,9 @@ class TTq31MmiForm : public TForm {
   // Channel 0's set-up, then channel 1's unless the card is single-channel,
   // each through its set-up panel; true when every one reached the card.
   bool SendBitsyncSetups();
-  void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour);
+  void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour) override;
   // "TQ31 Card n", "*" in front while edited, " SIMULATED" in simulation.
-  void UpdateCaption();
+  void UpdateCaption() override;
 
   // For the poll scheduler, every 0.1 s.
   void PollIrig();
@@ -52,6 +53,15 @@ class TTq31MmiForm : public TForm {
   // window last saved, recalled or reloaded it.
   bool EditedMark() const { return editedMark_; }
   void SetEditedMark(bool edited) { editedMark_ = edited; }
+
+  // OperatorCardWindow
+  TForm& Window() override { return *this; }
+  bool IsClosed() const override { return MarkedClosed(); }
+  void SendSetups() override {
+    SendIrigSetup();
+    SendBitsyncSetups();
+  }
+  void ClearEditedMark() override { SetEditedMark(false); }
   // A panel edit: sets the edited mark, refreshes the caption and runs
   // OnEdited, by which the main window sets its own edited mark.
   void PanelEdited();

@@ -10,6 +10,7 @@ FakeTq27Config state;
 
 int32_t Answer() {
   ++state.calls;
+  if (state.onCall) state.onCall();
   return state.result;
 }
 

@@ -1,21 +1,27 @@
 // The main window in process: start-up against a fake TQ27DLL.dll (or none),
-// the card menu, the caption, Ctrl+Z in each state and the files written at
-// shut-down.
+// the card menu, the caption, Ctrl+Z in each state, the files written at
+// shut-down, and the terminate handler run from another thread.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "AbnormalTermination.h"
 #include "CardLibraryPath.h"
+#include "Classes.h"
 #include "FakeTq27Dll.h"
 #include "IniFiles.h"
 #include "LogStart.h"
 #include "MessageBoxSeam.h"
+#include "ProcessEnd.h"
 #include "Speaker.h"
 #include "TempFolder.h"
 #include "Tq26PGlobals.h"
@@ -36,6 +42,18 @@ BOOL WINAPI CountBeep(DWORD, DWORD) {
   return TRUE;
 }
 bool NotWow64() { return false; }
+
+// The process end as the terminate handler asks for it: the code, and
+// whether the shut-down had finished by then. endsThread: the failing
+// thread ends there, as it would with the process.
+std::atomic<int> g_endCode{-1};
+std::atomic<bool> g_shutDownDoneAtEnd{false};
+bool g_endsThread = false;
+void RecordEnd(UINT code) {
+  g_shutDownDoneAtEnd = CardBinding == nullptr && GlobalErrorLog == nullptr;
+  g_endCode = static_cast<int>(code);
+  if (g_endsThread && GetCurrentThreadId() != MainThreadID) ExitThread(0);
+}
 
 std::string BinFolder() {
   char path[MAX_PATH] = {};
@@ -77,9 +95,16 @@ class MainFormTest : public ::testing::Test {
     Application->ExceptionBox = [](const AnsiString& text, const AnsiString& caption) {
       g_boxes.push_back("exception " + caption.str() + ": " + text.str());
     };
+    g_endCode = -1;
+    g_shutDownDoneAtEnd = false;
+    g_endsThread = false;
+    savedEnd_ = EndProcessNow;
+    EndProcessNow = RecordEnd;
   }
   void TearDown() override {
     Application->ExceptionBox = nullptr;
+    EndProcessNow = savedEnd_;
+    std::set_terminate(nullptr);
     delete form_;
     form_ = nullptr;
     if (fake_) FreeLibrary(fake_);
@@ -117,6 +142,14 @@ class MainFormTest : public ::testing::Test {
     delete form_;
     form_ = nullptr;
   }
+  // Serves the window's messages (and the terminate handler's sent one)
+  // until done.
+  void PumpUntil(const std::function<bool()>& done, int limitMs = 30000) {
+    for (int waited = 0; waited < limitMs && !done(); waited += 5) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      Application->ProcessMessages();
+    }
+  }
 
   TempFolder folder_;
   TTq27AppMainForm* form_ = nullptr;
@@ -127,6 +160,7 @@ class MainFormTest : public ::testing::Test {
   BeepFunction savedBeep_;
   bool (*savedWow64_)();
   char savedFolder_[MAX_PATH] = {};
+  void (*savedEnd_)(UINT) = nullptr;
 };
 
 TEST_F(MainFormTest, WithoutTheLibraryNoCardsAndCtrlZOnlySwitchesTheCaption) {
@@ -255,6 +289,66 @@ TEST_F(MainFormTest, CardWindowsOfTheLastExitOpenAgainAndTheFilesAreWrittenAtExi
   EXPECT_EQ(value.str(), "NO");
   EXPECT_EQ(Count(Log(), "------------------PROGRAM END--------------------"), 1);
   DeleteFileA(positions.c_str());
+}
+
+// The shut-down belongs to the user-interface thread: run from the failing
+// thread it could not destroy the card windows (they are that thread's).
+TEST_F(MainFormTest, TerminateHandlerOnAnotherThreadShutsDownOnTheWindowThread) {
+  InstallFake().cardCount = 1;
+  Start();
+  form_->ShowCardWindow(0);
+  ASSERT_NE(CardWindows[0], nullptr);
+  HWND cardWindow = CardWindows[0]->Handle();
+  std::thread failing([] { std::get_terminate()(); });  // what an unhandled exception runs
+  PumpUntil([] { return g_endCode >= 0; });
+  failing.join();
+  EXPECT_EQ(g_endCode.load(), 3);
+  EXPECT_TRUE(g_shutDownDoneAtEnd.load());
+  EXPECT_FALSE(IsWindow(cardWindow));
+  EXPECT_EQ(CardWindows[0], nullptr);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "Abnormal Program Termination"), 1);
+  EXPECT_EQ(Count(log, "------------------PROGRAM END--------------------"), 1);
+  AnsiString value;
+  EXPECT_TRUE(ReadIniString(folder_.File("TQ26PCFG.CFG"), "BITSYNC_0", "BitRate", value));
+  EXPECT_TRUE(ReadIniString(folder_.Path() + "Tq27Last.pos", "Card Position Area CardNum_0", "Card 1_WasVisible",
+                            value));
+  EXPECT_EQ(value.str(), "YES");
+  DeleteFileA((folder_.Path() + "Tq27Last.pos").c_str());
+}
+
+// A card window's worker that fails waits in the handler for the shut-down:
+// the shut-down must not wait for that worker in turn.
+TEST_F(MainFormTest, AFailingWorkerIsNotWaitedFor) {
+  FakeTq27Config& fake = InstallFake();
+  fake.cardCount = 1;
+  fake.maxInputSource[0] = 4;  // extended inputs: the worker reads the card
+  Start();
+  form_->ShowCardWindow(0);
+  TTq27MmiForm* window = CardWindows[0];
+  ASSERT_NE(window, nullptr);
+  CardBinding->Slot(0).LinkAnalysis.OptionBert = 1;
+  window->PageControl1->SetActivePage(window->TabSheetAnalysis);
+  window->PageControl1Change(window->PageControl1);
+  g_endsThread = true;
+  static std::atomic<bool> fired;
+  fired = false;
+  fake.onCall = [] {
+    if (GetCurrentThreadId() != MainThreadID && !fired.exchange(true)) std::get_terminate()();
+  };
+  // Every fifth tick wakes the worker for a link-analysis pass.
+  for (int tick = 0; tick < 50 && g_endCode < 0; ++tick) {
+    Tick();
+    PumpUntil([] { return g_endCode >= 0; }, 50);
+  }
+  PumpUntil([] { return g_endCode >= 0; });
+  fake.onCall = nullptr;
+  ASSERT_EQ(g_endCode.load(), 3);
+  EXPECT_TRUE(g_shutDownDoneAtEnd.load());
+  EXPECT_EQ(CardWindows[0], nullptr);
+  EXPECT_EQ(Count(Log(), "------------------PROGRAM END--------------------"), 1);
+  delete window;  // left to the process end; its worker has ended by now
+  DeleteFileA((folder_.Path() + "Tq27Last.pos").c_str());
 }
 
 }  // namespace

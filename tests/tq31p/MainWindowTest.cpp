@@ -12,6 +12,7 @@
 #include "IniFiles.h"
 #include "LogStart.h"
 #include "LogTestSupport.h"
+#include "ProcessEnd.h"
 #include "ProgTq31Class.h"
 #include "ProgramTestSupport.h"
 #include "SingleInstance.h"

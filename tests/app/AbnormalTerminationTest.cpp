@@ -1,0 +1,166 @@
+// The abnormal-termination handler: the registered shut-down runs on the
+// user-interface thread whichever thread fails, the failing thread is known
+// to the shut-down, and the process ends with code 3 after it; and the
+// single-instance check's box and end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "AbnormalTermination.h"
+#include "LogStart.h"
+#include "LogTestSupport.h"
+#include "ProcessEnd.h"
+#include "ProgramTestSupport.h"
+#include "SingleInstance.h"
+
+namespace {
+
+// What the test sees of one run of the handler.
+struct Seen {
+  std::atomic<int> shutDowns{0};
+  std::atomic<DWORD> shutDownThread{0};
+  std::atomic<bool> failingThreadKnown{false};
+  std::atomic<int> endCode{-1};
+  std::atomic<int> shutDownsAtEnd{-1};
+};
+Seen* seen = nullptr;
+
+void RecordEnd(UINT code) {
+  seen->shutDownsAtEnd = seen->shutDowns.load();
+  seen->endCode = static_cast<int>(code);
+}
+
+class Termination : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seen = &record;
+    SetCurrentDirectoryA(folder.Path().c_str());
+    SaveStartDirectory();
+    StartErrorLog(false, "1.0", "TermTest", "", "TermTest");
+    savedEnd = EndProcessNow;
+    EndProcessNow = RecordEnd;
+  }
+  void TearDown() override {
+    EndProcessNow = savedEnd;
+    std::set_terminate(nullptr);
+    if (GlobalErrorLog) EndErrorLog(false);
+    seen = nullptr;
+  }
+  // A shut-down that notes where it ran and whether it could tell which
+  // thread failed.
+  void InstallRecordingShutDown(DWORD failing) {
+    shutDown.Install([this, failing] {
+      record.shutDownThread = GetCurrentThreadId();
+      record.failingThreadKnown = failing != 0 && IsFailingThread(failing);
+      ++record.shutDowns;
+    });
+  }
+  // Serves sent messages, as the program's message loop does, until done.
+  void PumpUntil(const std::function<bool()>& done) {
+    for (int waited = 0; waited < 20000 && !done(); waited += 5) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+  }
+  std::string Log() { return ReadWholeFile(folder.File("TermTest.Log")); }
+
+  ScratchFolder folder{"termination_test"};
+  ProgramFakesScope fakes;
+  Seen record;
+  TerminationShutDown shutDown;
+  void (*savedEnd)(UINT) = nullptr;
+};
+
+TEST_F(Termination, AnotherThreadFailingGetsTheShutDownRunOnTheUserInterfaceThread) {
+  // The failing thread's id is known only once it runs; it waits for the
+  // go so that the shut-down can be given it first.
+  std::atomic<DWORD> failingId{0};
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> handlerReturned{false};
+  std::thread failing([&] {
+    failingId = GetCurrentThreadId();
+    WaitForSingleObject(go, INFINITE);
+    AbnormalTerminationHandler();
+    handlerReturned = true;
+  });
+  while (!failingId) Sleep(1);
+  InstallRecordingShutDown(failingId);
+  EXPECT_EQ(std::get_terminate(), &AbnormalTerminationHandler);
+  SetEvent(go);
+  PumpUntil([&] { return handlerReturned.load(); });
+  failing.join();
+  CloseHandle(go);
+
+  EXPECT_EQ(1, record.shutDowns.load());
+  EXPECT_EQ(GetCurrentThreadId(), record.shutDownThread.load());
+  EXPECT_TRUE(record.failingThreadKnown.load());
+  EXPECT_FALSE(IsFailingThread(GetCurrentThreadId()));
+  // The process ends after the shut-down, with code 3.
+  EXPECT_EQ(3, record.endCode.load());
+  EXPECT_EQ(1, record.shutDownsAtEnd.load());
+  EXPECT_GE(ProgramFakes::tones, 2);  // the double buzz
+  std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("005000  ")) << log;
+  EXPECT_NE(std::string::npos, log.find("Abnormal Program Termination")) << log;
+}
+
+TEST_F(Termination, OnTheUserInterfaceThreadTheShutDownRunsAtOnce) {
+  InstallRecordingShutDown(0);
+  AbnormalTerminationHandler();
+  EXPECT_EQ(1, record.shutDowns.load());
+  EXPECT_EQ(GetCurrentThreadId(), record.shutDownThread.load());
+  EXPECT_EQ(1, record.shutDownsAtEnd.load());
+  EXPECT_EQ(3, record.endCode.load());
+  EXPECT_FALSE(IsFailingThread(GetCurrentThreadId()));
+}
+
+TEST_F(Termination, AShutDownThatFailsStillEndsTheProcess) {
+  shutDown.Install([] { throw std::runtime_error("shut-down"); });
+  AbnormalTerminationHandler();
+  EXPECT_EQ(3, record.endCode.load());
+}
+
+TEST_F(Termination, WithoutAShutDownTheHandlerOnlyLogsAndEnds) {
+  {
+    TerminationShutDown gone;
+    gone.Install([this] { ++record.shutDowns; });
+  }
+  std::thread failing([] { AbnormalTerminationHandler(); });
+  failing.join();  // nothing to wait for: no message is pumped meanwhile
+  EXPECT_EQ(0, record.shutDowns.load());
+  EXPECT_EQ(3, record.endCode.load());
+  EXPECT_NE(std::string::npos, Log().find("Abnormal Program Termination"));
+}
+
+TEST(SingleInstanceEnd, ASecondCopySaysSoAndEndsWithTheGivenCode) {
+  ProgramFakesScope fakes;
+  static int endedWith;
+  endedWith = -1;
+  void (*savedEnd)(UINT) = EndProcessNow;
+  EndProcessNow = [](UINT code) { endedWith = static_cast<int>(code); };
+  HANDLE savedInstance = InstanceMutex;
+  InstanceMutex = nullptr;
+  std::string name = "Protect EndTest " + std::to_string(GetCurrentProcessId());
+
+  EndIfAlreadyRunning(name.c_str(), nullptr, 3);  // the first copy goes on
+  EXPECT_EQ(-1, endedWith);
+  EXPECT_TRUE(ProgramFakes::boxes.empty());
+
+  EndIfAlreadyRunning(name.c_str(), nullptr, 3);
+  ASSERT_EQ(1u, ProgramFakes::boxes.size());
+  EXPECT_EQ("ALREADY HAVE THE PROGRAM RUNNING.  KILL IT FIRST!", ProgramFakes::boxes[0].text);
+  EXPECT_EQ("RUN FAIL", ProgramFakes::boxes[0].caption);
+  EXPECT_EQ(static_cast<UINT>(MB_OK), ProgramFakes::boxes[0].type);
+  EXPECT_EQ(3, endedWith);
+
+  CloseHandle(InstanceMutex);
+  InstanceMutex = savedInstance;
+  EndProcessNow = savedEnd;
+}
+
+}  // namespace
