@@ -234,6 +234,7 @@ void TTq27AppMainForm::UpdateCardWindows() {
   ForEachOpenCardWindow([this](int card, TTq27MmiForm& window) {
     window.SendIrigSetup();
     window.SendBitsyncSetup();
+    window.ShowSentSetups();
     window.ClearChanged();
     window.UpdateCaption();
     window.ApplyColours(panelColour_, valueFontColour_, labelFontColour_);

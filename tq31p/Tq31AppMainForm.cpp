@@ -214,8 +214,9 @@ void TTq31AppMainForm::ReloadCardWindows() {
     if (CardWindowPlaces[card].Visible && !CardWindows[card]) CreateCardWindow(card);
   }
   ForEachOpenCardWindow([this](int card, TTq31MmiForm& window) {
-    window.SendIrigSetup();
+    bool irigLoaded = window.SendIrigSetup();
     window.SendBitsyncSetups();
+    window.ShowSentSetups(irigLoaded);
     window.SetEditedMark(false);
     window.UpdateCaption();
     window.ApplyColours(panelColour, valueColour, labelColour);

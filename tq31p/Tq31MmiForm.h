@@ -34,6 +34,11 @@ class TTq31MmiForm : public TForm {
   // Channel 0's set-up, then channel 1's unless the card is single-channel,
   // each through its set-up panel; true when every one reached the card.
   bool SendBitsyncSetups();
+  // After the main window sent the card's set-ups (start-up, Recall): the
+  // records may have changed behind the panels, so every page shows them
+  // again, and a panel whose set-up reached the card is no longer "Not
+  // Loaded". irigLoaded: what SendIrigSetup answered.
+  void ShowSentSetups(bool irigLoaded);
   void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour);
   // "TQ31 Card n", "*" in front while edited, " SIMULATED" in simulation.
   void UpdateCaption();
@@ -56,6 +61,8 @@ class TTq31MmiForm : public TForm {
   // OnEdited, by which the main window sets its own edited mark.
   void PanelEdited();
   TNotifyEvent OnEdited;
+  // A panel's own Re Load reached the card: the "*" goes.
+  void PanelReloaded();
 
   TColor PanelColourGiven() const { return panelColour_; }
   TColor ValueColourGiven() const { return valueColour_; }

@@ -21,6 +21,7 @@ struct FakeTq27Config {
   char flags[5] = {1, 0, 1, 0, 1};  // operational status, BIT and link status bytes
   int32_t calls = 0;                // calls of every export but Open and Close
   int32_t quickReactMode = -1;      // the last mode sent
+  int32_t loopBandwidth = -99;      // the last bit synchronizer set-up's loop bandwidth
 };
 
 using FakeTq27StateFunction = FakeTq27Config* (*)();
