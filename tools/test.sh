@@ -3,7 +3,9 @@
 # win32 tree (the shipped 32-bit build) with Wine's 32-bit loader, the win64
 # tree with the 64-bit one. The kernel plug-ins' smoke test (win64) drives the
 # drivers with the 32-bit client. On a machine that runs no 32-bit code the
-# win64 tree runs alone, and the script says so.
+# win64 tree runs alone, and the script says so; the win64 tree's
+# program_folder tests check the 32-bit images without running them
+# (machine type, exports, imports), on every machine.
 # Extra arguments go to both ctest runs (for example -R common).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +21,8 @@ if tq_runs_32bit; then
   export TQ_KP_SMOKE_CLIENT=$build/win32/bin/kplugin_smoke.exe
   export TQ_KP_SMOKE_WINE=$TQ_WINE32
 else
-  echo "32-bit code does not run on this machine: $tq_no_32bit; running the win64 tree's tests alone."
+  echo "32-bit code does not run on this machine: $tq_no_32bit; running the win64 tree's tests alone" \
+       "(program_folder_layout and program_folder_images check the 32-bit images without running them)."
 fi
 
 # One tree after the other: both share the prefix, the display and the

@@ -1,10 +1,10 @@
 // The two log dumps written when the debug marker "debugtq26.dbg" is present.
 #include <string>
 
+#include "CardRegisterPort.h"
 #include "Conversions.h"
 #include "LogFrontEnds.h"
 #include "Tq27Bitsync.h"
-#include "irig/CardRegisterPort.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "CardRegisterPort.h"
 #include "Conversions.h"
 #include "FileHelpers.h"
 #include "LogFrontEnds.h"
 #include "Tq27Bitsync.h"
-#include "irig/CardRegisterPort.h"
 
 namespace {
 

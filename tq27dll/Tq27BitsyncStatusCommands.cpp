@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "CardRegisterPort.h"
 #include "Conversions.h"
 #include "FileHelpers.h"
 #include "IniFiles.h"
@@ -10,7 +11,6 @@
 #include "LogStart.h"
 #include "Speaker.h"
 #include "Tq27Bitsync.h"
-#include "irig/CardRegisterPort.h"
 
 SpecialCommandFlags SpecialCommands = {{true, true, true, true, true, true, true, true, true, true,
                                         true, true, true, true, true, true}};

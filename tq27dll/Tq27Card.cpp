@@ -1,9 +1,9 @@
 #include "Tq27Card.h"
 
+#include "CardRegisterPort.h"
 #include "Conversions.h"
 #include "LogFrontEnds.h"
 #include "Tq27Library.h"
-#include "irig/CardRegisterPort.h"
 
 namespace {
 

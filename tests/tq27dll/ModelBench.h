@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CardRegisterPort.h"
 #include "PlxCard.h"
-#include "irig/CardRegisterPort.h"
 #include "tq27card/Tq27CardModel.h"
 
 class ModelBench {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "CardRegisterPort.h"
 #include "PlxCard.h"
 #include "Tq27Api.h"
 #include "Tq27Bitsync.h"
-#include "irig/CardRegisterPort.h"
 #include "irig/Tq38Irig.h"
 #include "tq27card/Tq27CardModel.h"
 
