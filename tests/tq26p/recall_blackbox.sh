@@ -9,27 +9,9 @@
 # folder, folder for the pictures.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
-bin=$(cd "$1" && pwd)
-shots=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
-work=$bin/tq26p-recall
-rm -rf "$work" "${work}Tq27Last.pos"
-mkdir -p "$work" "$shots"
-cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
-cd "$work"
-
-cat >bus.ini <<'BUS'
-[SimulatedBus]
-Devices=1
-Journal=journal.txt
-
-[Device1]
-Kind=TQ27
-Bridge=9080
-Bus=2
-Slot=6
-LockBits=3
-BUS
+blackbox_arguments "$@"
+fresh_work_folder tq26p-recall Tq26P.exe TQ27DLL.dll TqSimBus.dll
+one_tq27_bus bus.ini journal.txt
 export TQ_SIMULATED_BUS
 TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
 

@@ -7,14 +7,9 @@
 # Arguments: bin folder, folder for the pictures.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
-bin=$(cd "$1" && pwd)
-shots=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
-work=$bin/tq31p-recall
-rm -rf "$work" "${work}Tq31Last.pos"
-mkdir -p "$work/SYSTEM/ERLOGS" "$shots"
-cp "$bin/Tq31P.exe" "$bin/TQ31DLL.dll" "$bin/TqSimBus.dll" "$work/"
-cd "$work"
+blackbox_arguments "$@"
+fresh_work_folder tq31p-recall Tq31P.exe TQ31DLL.dll TqSimBus.dll
+mkdir -p SYSTEM/ERLOGS
 fail() { echo "FAILED: $*"; exit 1; }
 has() { grep -qxF -- "$2" "$1"; }
 
