@@ -14,6 +14,10 @@ class OperatorCardWindow {
   virtual bool IsClosed() const = 0;
   // The card's IRIG set-up, then its bit synchronizer set-ups, to the card.
   virtual void SendSetups() = 0;
+  // After SendSetups at start-up, Recall or a switch of data source: the
+  // records may have changed behind the panels, so every page shows them
+  // again.
+  virtual void ShowSentSetups() = 0;
   // Clears the edited mark without sending; the caller refreshes the caption.
   virtual void ClearEditedMark() = 0;
   virtual void UpdateCaption() = 0;

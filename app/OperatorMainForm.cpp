@@ -128,6 +128,7 @@ void TOperatorMainForm::ReloadCardWindows() {
   }
   ForEachOpenCardWindow([this](int card, OperatorCardWindow& window) {
     window.SendSetups();
+    window.ShowSentSetups();
     window.ClearEditedMark();
     window.UpdateCaption();
     window.ApplyColours(panelColour_, valueColour_, labelColour_);

@@ -4,6 +4,7 @@
 
 #include "IniFiles.h"
 #include "IrigSetupKeys.h"
+#include "Tq26PGlobals.h"
 #include "Tq27SetupTables.h"
 #include "progtq27unit.h"
 
@@ -22,6 +23,7 @@ void ReadTq26PCardSections(const AnsiString& path, progtq27class& binding) {
   for (int card = 0; card < count; ++card) {
     Tq27CardSlot& slot = binding.Slot(card);
     ReadTq27BitsyncSetupKeys(path, slot.Setup, BitsyncSection(card));
+    LimitStoredLoopBandwidth(slot.Setup, ExtendedBandwidthMarker);
     bool quickReact = false;
     if (ReadIniBool(path, BitsyncSection(card), "QuickReactMode", quickReact)) slot.QuickReactMode = quickReact;
   }

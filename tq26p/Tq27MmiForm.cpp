@@ -76,6 +76,8 @@ TTq27MmiForm::TTq27MmiForm(int card)
 
 TTq27MmiForm::~TTq27MmiForm() {
   StopPollThread();
+  // A copy whose message was never served (the window closed first).
+  delete handedOver_.exchange(nullptr);
   FreePanels();
 }
 
@@ -156,6 +158,7 @@ bool TTq27MmiForm::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT& result) {
       result = 0;
       return true;
     case WM_TQ27_LINKANALYSIS_READ:
+      TakeHandedOverValues();
       if (!ShuttingDown) RefreshLinkAnalysisPanel();
       result = 0;
       return true;
@@ -189,6 +192,13 @@ void TTq27MmiForm::SendBitsyncSetup() {
   SpeakerClick();
   Sleep(10);
   SpeakerClick();
+}
+
+void TTq27MmiForm::ShowSentSetups() {
+  if (bitsyncPanel_) bitsyncPanel_->ShowSetup();
+  if (irigPanel_) irigPanel_->ShowSetup();
+  if (linkAnalysisPanel_) linkAnalysisPanel_->ShowSetup();
+  RefreshLinkAnalysisPanel();
 }
 
 void TTq27MmiForm::PageControl1Change(TObject*) {
@@ -240,6 +250,8 @@ void TTq27MmiForm::PollIrig() {
 void TTq27MmiForm::PollBitsync() {
   if (ShuttingDown || closed_) return;
   if (!pollThread_) {
+    // The worker goes on from the values shown so far.
+    if (CardBinding) workerValues_ = CardBinding->Slot(card_).LinkAnalysis;
     pollThread_ = new pollbitsynctq27statusclass(this);
     pollThread_->Resume();
   }
@@ -283,8 +295,8 @@ void TTq27MmiForm::PollLinkAnalysis() {
   if (ShuttingDown || building_ || !linkAnalysisShown_ || !CardBinding) return;
   progtq27class& binding = *CardBinding;
   Tq27CardSlot& slot = binding.Slot(card_);
-  Tq27LinkAnalysisRecord* values = &slot.LinkAnalysis;
-  LinkAnalysisPassState state{status_, slot.ExtendedInputs, slot.LinkAnalysis.OptionBert != 0,
+  Tq27LinkAnalysisRecord* values = &workerValues_;
+  LinkAnalysisPassState state{status_, slot.ExtendedInputs, workerValues_.OptionBert != 0,
                               slot.Setup.BerTestingEnabled != 0, binding.Simulate()};
   int card = card_;
   auto read = [&binding, card, values](LinkAnalysisRead what) {
@@ -302,8 +314,15 @@ void TTq27MmiForm::PollLinkAnalysis() {
     }
   };
   if (!RunLinkAnalysisPass(state, LinkAnalysisAlternationCounter[card_], read)) return;
-  // The panel belongs to the user-interface thread: hand the refresh over.
+  // The shown record and the panel belong to the user-interface thread: the
+  // values go over as a copy, and the message only says one is there.
+  delete handedOver_.exchange(new Tq27LinkAnalysisRecord(workerValues_));
   if (HWND window = Handle()) PostMessageA(window, WM_TQ27_LINKANALYSIS_READ, 0, 0);
+}
+
+void TTq27MmiForm::TakeHandedOverValues() {
+  std::unique_ptr<Tq27LinkAnalysisRecord> values(handedOver_.exchange(nullptr));
+  if (values && CardBinding) CardBinding->Slot(card_).LinkAnalysis = *values;
 }
 
 bool TTq27MmiForm::PollThreadBusy() const { return pollThread_ && pollThread_->Busy(); }

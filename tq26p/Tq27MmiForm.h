@@ -14,6 +14,7 @@
 #include "OperatorCardWindow.h"
 #include "StdCtrls.h"
 #include "Tq27PollThread.h"
+#include "progtq27unit.h"
 
 class TIrigReaderMmiForm;
 class TBitsyncLaMmiForm;
@@ -63,6 +64,10 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   void PanelBitsyncReloadClick(TObject* sender);
   void SendIrigSetup();
   void SendBitsyncSetup();
+  // After the main window sent the card's set-ups (a recall, a switch of
+  // data source): the records changed behind the panels, so every page
+  // shows them again.
+  void ShowSentSetups() override;
   void PageControl1Change(TObject* sender);
 
   // The main window's tick, in this order, on the user-interface thread.
@@ -70,8 +75,9 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   void PollBitsync();
   // One bit synchronizer status read and its display.
   void PollBitsyncStatus();
-  // One link-analysis pass; runs on the poll thread and touches no window
-  // (the refresh is handed to the user-interface thread).
+  // One link-analysis pass; runs on the poll thread, touches no window and
+  // writes only the worker's own record (the values and the refresh are
+  // handed to the user-interface thread).
   void PollLinkAnalysis() override;
 
   // True while the worker runs a link-analysis pass.
@@ -115,6 +121,7 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
  private:
   void ShowStatus(int status);
   void RefreshLinkAnalysisPanel();
+  void TakeHandedOverValues();
   void FreePanels();
 
   std::atomic<bool> building_{true};
@@ -128,6 +135,11 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   bool changed_ = false;
   bool closed_ = false;
   pollbitsynctq27statusclass* pollThread_ = nullptr;
+  // The worker reads into its own record and hands a copy over after each
+  // pass; only the user-interface thread writes the card slot's record,
+  // which the panel shows. A copy not yet taken is replaced by the next.
+  Tq27LinkAnalysisRecord workerValues_;
+  std::atomic<Tq27LinkAnalysisRecord*> handedOver_{nullptr};
   // The Link Analysis page is the active page; written by the
   // user-interface thread, read by the worker.
   std::atomic<bool> linkAnalysisShown_{false};

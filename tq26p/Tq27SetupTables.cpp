@@ -171,6 +171,19 @@ const char* LoopBandwidthShownName(int stored, bool extended) {
   return stored == 0 ? "" : LoopBandwidthNames.NameOf(stored - 1);
 }
 
+// A file holds "8" and "-1" for the extended encoding's ends; read without
+// the marker they name nothing, and with it a normal file's "2.0" reads as 0,
+// which the send takes as 1. Each end goes to the nearest entry.
+void LimitStoredLoopBandwidth(Tq27BitsyncSetup& setup, bool extended) {
+  if (!IsNarrowBandwidthModel(setup.Model)) return;
+  int& stored = setup.LoopBandwidth;
+  const int narrowest = LoopBandwidthNames.Count - 1 + (extended ? 1 : 0);
+  const int widest = extended ? -1 : 0;
+  if (stored > narrowest) stored = narrowest;
+  if (stored < widest) stored = widest;
+  if (extended && stored == 0) stored = 1;
+}
+
 bool ReadTq27BitsyncSetupKeys(const AnsiString& path, Tq27BitsyncSetup& setup, const AnsiString& section) {
   // Each name key on its own: a missing key leaves its field as it was.
   AnsiString text;

@@ -57,6 +57,11 @@ void BitRateText(int bitRate, AnsiString& text);
 // no entry.
 const char* LoopBandwidthShownName(int stored, bool extended);
 
+// Brings a read loop bandwidth of a narrow-bandwidth model into the encoding
+// in use (normal 0..7; extended -1 and 1..8), so that the set-up panel names
+// it and the card gets what it shows. Other models keep theirs.
+void LimitStoredLoopBandwidth(Tq27BitsyncSetup& setup, bool extended);
+
 // The keys of one "BITSYNC_" + card section.
 bool ReadTq27BitsyncSetupKeys(const AnsiString& path, Tq27BitsyncSetup& setup,
                               const AnsiString& section);

@@ -66,6 +66,11 @@ void TIrigReaderMmiForm::BuildControls() {
   LabelTrack->OnClick = [this](TObject* s) { LabelTrackClick(s); };
 }
 
+void TIrigReaderMmiForm::ClearNotLoaded() {
+  notLoaded_ = false;
+  LabelNotLoaded->SetVisible(false);
+}
+
 void TIrigReaderMmiForm::Edited() {
   notLoaded_ = true;
   ShowSetup();

@@ -21,6 +21,7 @@ class TIrigReaderMmiForm : public TForm {
   void ApplyColours();
 
   bool NotLoaded() const { return notLoaded_; }
+  void ClearNotLoaded();
   int LastStatus() const { return lastStatus_; }
   double LastTime() const { return lastTime_; }
 

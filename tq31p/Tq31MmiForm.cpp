@@ -93,6 +93,22 @@ bool TTq31MmiForm::SendBitsyncSetups() {
   return sent;
 }
 
+void TTq31MmiForm::ShowSentSetups(bool irigLoaded) {
+  if (irigPanel_) {
+    if (irigLoaded) irigPanel_->ClearNotLoaded();
+    irigPanel_->ShowSetup();
+  }
+  for (int channel = 0; channel < 2; ++channel) {
+    TTq31SetupMMIForm* setupPanel = setupPanels_[channel].get();
+    if (setupPanel) setupPanel->RefreshPanel();
+    // The link-analysis fields went to the card with the channel's set-up.
+    if (TBitsyncLaMmiForm* panel = linkAnalysisPanels_[channel].get()) {
+      if (setupPanel && !setupPanel->NotLoaded()) panel->ClearNotLoaded();
+      panel->RefreshPanel();
+    }
+  }
+}
+
 void TTq31MmiForm::ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour) {
   panelColour_ = panelColour;
   valueColour_ = valueColour;
@@ -129,6 +145,11 @@ void TTq31MmiForm::PanelEdited() {
   editedMark_ = true;
   UpdateCaption();
   if (OnEdited) OnEdited(this);
+}
+
+void TTq31MmiForm::PanelReloaded() {
+  editedMark_ = false;
+  UpdateCaption();
 }
 
 void TTq31MmiForm::PollIrig() {
@@ -218,6 +239,7 @@ bool TTq31MmiForm::LinkAnalysisReload(int channel) {
 
 bool TTq31MmiForm::IrigReload() {
   bool loaded = SendIrigSetup();
+  if (loaded) editedMark_ = false;
   UpdateCaption();
   if (loaded) SpeakerClick();
   return loaded;

@@ -35,6 +35,12 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   // Channel 0's set-up, then channel 1's unless the card is single-channel,
   // each through its set-up panel; true when every one reached the card.
   bool SendBitsyncSetups();
+  // After the main window sent the card's set-ups (start-up, Recall): the
+  // records may have changed behind the panels, so every page shows them
+  // again, and a panel whose set-up reached the card is no longer "Not
+  // Loaded". irigLoaded: what SendIrigSetup answered.
+  void ShowSentSetups(bool irigLoaded);
+  void ShowSentSetups() override { ShowSentSetups(irigTaken_); }
   void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour) override;
   // "TQ31 Card n", "*" in front while edited, " SIMULATED" in simulation.
   void UpdateCaption() override;
@@ -58,7 +64,7 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   TForm& Window() override { return *this; }
   bool IsClosed() const override { return MarkedClosed(); }
   void SendSetups() override {
-    SendIrigSetup();
+    irigTaken_ = SendIrigSetup();
     SendBitsyncSetups();
   }
   void ClearEditedMark() override { SetEditedMark(false); }
@@ -66,6 +72,8 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   // OnEdited, by which the main window sets its own edited mark.
   void PanelEdited();
   TNotifyEvent OnEdited;
+  // A panel's own Re Load reached the card: the "*" goes.
+  void PanelReloaded();
 
   TColor PanelColourGiven() const { return panelColour_; }
   TColor ValueColourGiven() const { return valueColour_; }
@@ -107,4 +115,5 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   bool editedMark_ = false;
   bool closedMark_ = false;
   bool building_ = false;
+  bool irigTaken_ = false;  // what the last SendSetups' IRIG set-up answered
 };

@@ -292,7 +292,9 @@ void TTq31SetupMMIForm::InputImpedenceItemClick(TObject* sender) {
 // otherwise be sent an impedance that its differential input lacks.
 void TTq31SetupMMIForm::InputImpedenceDiffItemClick(TObject* sender) { InputImpedenceItemClick(sender); }
 
-void TTq31SetupMMIForm::PanelBitsyncReloadClick(TObject*) { SendChannelSetup(); }
+void TTq31SetupMMIForm::PanelBitsyncReloadClick(TObject*) {
+  if (SendChannelSetup() && cardWindow_) cardWindow_->PanelReloaded();
+}
 
 bool TTq31SetupMMIForm::SendChannelSetup() {
   Tq31ChannelSetup& setup = *Setup();

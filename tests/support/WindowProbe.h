@@ -27,6 +27,21 @@ bool StartProgram(const char* program, std::string commandLine, const char* fold
 // "pid=" and its process id; 0 when it could not start.
 DWORD StartAndReport(const char* program, const char* folder);
 
+// Prints the texts of a window's controls, one a line; with shownOnly only
+// those an operator sees (the control and every window above it visible).
+void PrintControlTexts(HWND window, bool shownOnly);
+
+// Chooses an item of the window's main menu from the keyboard, as Alt, the
+// arrow keys and Enter do: the menu at menuIndex from the left, its item at
+// itemIndex from the top. Menus cannot be read across processes under Wine,
+// and an item without a mnemonic letter is reached only this way.
+void ChooseMenuItem(HWND window, int menuIndex, int itemIndex);
+
+// Waits up to limitMs for the process's file dialog with that title, types
+// path as the file name and presses its OK button; false when no such dialog
+// (with a file name box) came.
+bool AnswerFileDialog(DWORD processId, const std::string& title, const std::string& path, DWORD limitMs);
+
 // Closes the window that findWindow gives (asked once the process is open)
 // and waits up to 20 s for the process to end; a process without that window
 // or that does not end is terminated. 0 when it ended after the close.

@@ -238,11 +238,45 @@ TEST_F(CardWindowTest, TicksWakeTheWorkerForAlternatingPasses) {
   EXPECT_EQ(Slot().LinkAnalysis.EsNo, 0);
   fiveTicks();
   ASSERT_TRUE(PumpUntil([] { return LinkAnalysisAlternationCounter[0] == 0; }));
-  // The second reads the analogue values; the refresh reaches the panel
-  // through the user-interface thread.
-  EXPECT_EQ(Slot().LinkAnalysis.EsNo, 1);  // MaskedRandom(25) of 3
+  // The second reads the analogue values; they and the refresh reach the
+  // card's record and the panel through the user-interface thread.
+  EXPECT_TRUE(PumpUntil([this] { return Slot().LinkAnalysis.EsNo == 1; }));  // MaskedRandom(25) of 3
   EXPECT_TRUE(PumpUntil([this] { return window->LinkAnalysisPanel()->LabelEsNo->Caption() == "1.0"; }));
   EXPECT_EQ(window->LinkAnalysisPanel()->LabelSwVersionStatus->Caption(), "00FF");
+}
+
+// The worker reads into a record of its own; the card's record, which the
+// panel shows, is written on the user-interface thread when it takes the
+// handed-over copy.
+TEST_F(CardWindowTest, OnlyTheUserInterfaceThreadWritesTheShownValues) {
+  ShowPage(window->TabSheetAnalysis);
+  window->LinkAnalysisPanel()->LabelBertMode->Click();
+  auto passWithoutMessages = [this](int alternationAfter) {
+    BitsyncPollCounter[0] = 0;  // this tick wakes the worker
+    window->PollBitsync();
+    DWORD start = GetTickCount();
+    while ((LinkAnalysisAlternationCounter[0] != alternationAfter || window->PollThreadBusy()) &&
+           GetTickCount() - start < 5000)
+      Sleep(2);
+    ASSERT_EQ(LinkAnalysisAlternationCounter[0], alternationAfter);
+    ASSERT_FALSE(window->PollThreadBusy());
+  };
+  passWithoutMessages(1);  // the built-in test bytes (simulated with the BERT on)
+  EXPECT_EQ(Slot().LinkAnalysis.BitBytes[2], 0) << "written by the worker";
+  EXPECT_TRUE(PumpUntil([this] { return Slot().LinkAnalysis.BitBytes[2] == 0xFF; }));
+  EXPECT_EQ(window->LinkAnalysisPanel()->LabelSwVersionStatus->Caption(), "00FF");
+
+  // A copy not yet taken when the window closes is freed with it; its
+  // message finds no window.
+  passWithoutMessages(0);
+  EXPECT_EQ(Slot().LinkAnalysis.EsNo, 0);
+  window->Close();
+  delete window;
+  window = nullptr;
+  CardWindows[0] = nullptr;
+  for (int i = 0; i < 10; ++i) Application->ProcessMessages();
+  EXPECT_EQ(Slot().LinkAnalysis.EsNo, 0);
+  EXPECT_EQ(Slot().LinkAnalysis.BitBytes[2], 0xFF);
 }
 
 TEST_F(CardWindowTest, NoLinkAnalysisReadsOnTheSetupPage) {

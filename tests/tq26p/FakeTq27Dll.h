@@ -22,6 +22,7 @@ struct FakeTq27Config {
   int32_t calls = 0;                // calls of every export but Open and Close
   int32_t quickReactMode = -1;      // the last mode sent
   void (*onCall)() = nullptr;       // run at the start of every call counted in calls
+  int32_t loopBandwidth = -99;      // the last bit synchronizer set-up's loop bandwidth
 };
 
 using FakeTq27StateFunction = FakeTq27Config* (*)();

@@ -15,10 +15,14 @@
 #include <vector>
 
 #include "AbnormalTermination.h"
+#include "BitsyncLaMmiForm.h"
+#include "BitsyncMmiForm.h"
 #include "CardLibraryPath.h"
 #include "Classes.h"
 #include "FakeTq27Dll.h"
+#include "FileHelpers.h"
 #include "IniFiles.h"
+#include "IrigReaderMmiForm.h"
 #include "LogStart.h"
 #include "MessageBoxSeam.h"
 #include "ProcessEnd.h"
@@ -55,6 +59,13 @@ void RecordEnd(UINT code) {
   if (g_endsThread && GetCurrentThreadId() != MainThreadID) ExitThread(0);
 }
 
+// The file the open dialog answers with.
+std::string g_chosenFile;
+bool ChooseFile(bool, OPENFILENAMEA& request) {
+  lstrcpynA(request.lpstrFile, g_chosenFile.c_str(), static_cast<int>(request.nMaxFile));
+  return true;
+}
+
 std::string BinFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -89,6 +100,8 @@ class MainFormTest : public ::testing::Test {
     BeepSink = CountBeep;
     savedWow64_ = Wow64Probe;
     Wow64Probe = NotWow64;
+    savedDialog_ = RunFileDialog;
+    RunFileDialog = ChooseFile;
     GetCurrentDirectoryA(MAX_PATH, savedFolder_);
     SetCurrentDirectoryA(folder_.Path().c_str());
     ShuttingDown = 0;
@@ -112,6 +125,8 @@ class MainFormTest : public ::testing::Test {
     ShowMessageBox = savedBox_;
     BeepSink = savedBeep_;
     Wow64Probe = savedWow64_;
+    RunFileDialog = savedDialog_;
+    ExtendedBandwidthMarker = false;
     ShuttingDown = 0;
   }
   FakeTq27Config& InstallFake() {
@@ -159,6 +174,7 @@ class MainFormTest : public ::testing::Test {
   MessageBoxFunction savedBox_;
   BeepFunction savedBeep_;
   bool (*savedWow64_)();
+  FileDialogFunction savedDialog_;
   char savedFolder_[MAX_PATH] = {};
   void (*savedEnd_)(UINT) = nullptr;
 };
@@ -348,6 +364,99 @@ TEST_F(MainFormTest, AFailingWorkerIsNotWaitedFor) {
   EXPECT_EQ(CardWindows[0], nullptr);
   EXPECT_EQ(Count(Log(), "------------------PROGRAM END--------------------"), 1);
   delete window;  // left to the process end; its worker has ended by now
+  DeleteFileA((folder_.Path() + "Tq27Last.pos").c_str());
+}
+
+// The operator sees every page of an open card window take the recalled
+// set-up, as the card does; nothing of the set-up shown before stays.
+TEST_F(MainFormTest, RecallShowsTheRecalledSetUpOnEveryPageOfAnOpenCardWindow) {
+  FakeTq27Config& fake = InstallFake();
+  fake.cardCount = 1;
+  const std::string recalled = folder_.File("RANGE3.TQ26P");
+  std::ofstream(recalled) << "[BITSYNC_0]\r\nModel=TQ26_20\r\nInputCode=BIOL\r\nOutputCode=NRZM\r\n"
+                             "LoopBandwidth=0.1\r\nBitRate=2500000\r\nBitDecisionDetector=YES\r\n"
+                             "NrzlDcOutputDisabledAtSymbolUnlock=YES\r\nBerTestingEnabled=YES\r\n"
+                             "QuickReactMode=YES\r\nDo90DegClkOut=YES\r\n"
+                             "[IRIG_0]\r\nSourceFormat=IRIG B\r\nSourceExternal=YES\r\nFlywheelEnabled=NO\r\n";
+  Start();
+  form_->ShowCardWindow(0);
+  TTq27MmiForm* window = CardWindows[0];
+  ASSERT_NE(window, nullptr);
+  TBitsyncMmiForm* bitsync = window->BitsyncPanel();
+  TIrigReaderMmiForm* irig = window->IrigPanel();
+  TBitsyncLaMmiForm* analysis = window->LinkAnalysisPanel();
+  // The set-up shown before: the RRC filter, IRIG A, and the bit error rate
+  // test on with its rows on the Link Analysis page.
+  bitsync->LabelFilterMethod->Click();
+  irig->LabelCode->Click();
+  window->PageControl1->SetActivePage(window->TabSheetAnalysis);
+  window->PageControl1Change(window->PageControl1);
+  analysis->LabelBertMode->Click();
+  ASSERT_EQ(bitsync->LabelFilterMethod->Caption().str(), "USE RRC FILTER");
+  ASSERT_EQ(irig->LabelCode->Caption().str(), "IRIG A");
+  ASSERT_EQ(analysis->LabelBertMode->Caption().str(), "Enabled");
+  ASSERT_TRUE(analysis->LabelBer->Visible());
+
+  g_chosenFile = recalled;
+  form_->Recall1Click(nullptr);
+  EXPECT_EQ(form_->Caption().str(), "Tq26P  Ver 4.11  RANGE3");
+  EXPECT_EQ(window->Caption().str(), "TQ26P Card 1");
+  EXPECT_EQ(fake.loopBandwidth, 4);  // the recalled set-up reached the card
+  EXPECT_EQ(bitsync->LabelBitrate->Caption().str(), "2.5 Mbps");
+  EXPECT_EQ(bitsync->LabelInputCode->Caption().str(), "BIOL");
+  EXPECT_EQ(bitsync->LabelOutputCode->Caption().str(), "NRZM");
+  EXPECT_EQ(bitsync->LabelBw->Caption().str(), "0.1");
+  EXPECT_EQ(bitsync->LabelFilterMethod->Caption().str(), "NONE");
+  EXPECT_EQ(bitsync->LabelQuickReact->Caption().str(), "ON");
+  EXPECT_TRUE(bitsync->CheckBox90DegClkOut->Checked());
+  EXPECT_EQ(irig->LabelCode->Caption().str(), "IRIG B");
+  EXPECT_EQ(irig->LabelSource->Caption().str(), "External");
+  EXPECT_EQ(irig->LabelFlywheel->Caption().str(), "Off");
+  // A recalled set-up has the test off: its rows and their values go.
+  EXPECT_EQ(analysis->LabelBertMode->Caption().str(), "Disabled");
+  EXPECT_FALSE(analysis->LabelBer->Visible());
+  EXPECT_FALSE(analysis->LabelErrorCount->Visible());
+  EXPECT_TRUE(analysis->CheckBoxNrzlDisableUnlock->Checked());
+  EXPECT_FALSE(window->Changed());
+  Close();
+  DeleteFileA((folder_.Path() + "Tq27Last.pos").c_str());
+}
+
+// A loop bandwidth stored for the other encoding ("8" is the extended list's
+// "0.01") is shown and sent as the nearest entry of the encoding in use.
+TEST_F(MainFormTest, AStoredLoopBandwidthOutsideTheListIsLimitedWhenRead) {
+  struct Case {
+    bool extended;
+    const char* stored;
+    int kept;
+    const char* shown;
+    int sent;
+  } cases[] = {
+      {false, "8", 7, "0.01", 7},
+      {false, "-1", 0, "2.0", 0},
+      {true, "2.0", 1, "2.0", 0},  // the normal list's "2.0" read with the marker
+      {true, "8", 8, "0.01", 7},
+  };
+  for (const Case& c : cases) {
+    FakeTq27Config& fake = InstallFake();
+    fake.cardCount = 1;
+    const std::string config = folder_.File("TQ26PCFG.CFG");
+    WritePrivateProfileStringA("BITSYNC_0", "Model", "TQ26_20", config.c_str());
+    WritePrivateProfileStringA("BITSYNC_0", "BitRate", "100000", config.c_str());
+    WritePrivateProfileStringA("BITSYNC_0", "LoopBandwidth", c.stored, config.c_str());
+    if (c.extended) std::ofstream(folder_.File("kembravo.atf")) << "";
+    Start();
+    EXPECT_EQ(CardBinding->Slot(0).Setup.LoopBandwidth, c.kept) << c.stored << " extended " << c.extended;
+    form_->ShowCardWindow(0);
+    ASSERT_NE(CardWindows[0], nullptr);
+    EXPECT_EQ(CardWindows[0]->BitsyncPanel()->LabelBw->Caption().str(), c.shown) << c.stored;
+    EXPECT_EQ(fake.loopBandwidth, c.sent) << c.stored;
+    Close();
+    DeleteFileA(folder_.File("kembravo.atf").c_str());
+    DeleteFileA(config.c_str());
+    FreeLibrary(fake_);
+    fake_ = nullptr;
+  }
   DeleteFileA((folder_.Path() + "Tq27Last.pos").c_str());
 }
 

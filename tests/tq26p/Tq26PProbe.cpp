@@ -6,6 +6,11 @@
 //     and prints "caption=" and the whole caption;
 //   Tq26PProbe texts <pid> <caption start>
 //     prints the texts of that window's controls, one a line;
+//   Tq26PProbe shown <pid> <caption start>
+//     prints the texts of the controls of that window an operator sees;
+//   Tq26PProbe recall <pid> <file>
+//     chooses File > Recall in the main window and opens that file in the
+//     "Open File" dialog;
 //   Tq26PProbe ctrlz <pid>
 //     sends Ctrl+Z (the character 26) to the main window;
 //   Tq26PProbe answer <pid> <caption>
@@ -67,10 +72,24 @@ int Wait(DWORD processId, const char* prefix, DWORD limitMs) {
   return 0;
 }
 
-int Texts(DWORD processId, const char* prefix) {
+int Texts(DWORD processId, const char* prefix, bool shownOnly) {
   HWND window = WindowOf(processId, prefix);
   if (!window) return 1;
-  EnumChildWindows(window, PrintChild, 0);
+  probe::PrintControlTexts(window, shownOnly);
+  return 0;
+}
+
+int Recall(DWORD processId, const char* file) {
+  HWND window = WindowOf(processId, "Tq26P");
+  if (!window) {
+    std::printf("no main window\n");
+    return 1;
+  }
+  probe::ChooseMenuItem(window, 0, 2);  // File, its third item: Recall
+  if (!probe::AnswerFileDialog(processId, "Open File", file, 10000)) {
+    std::printf("no \"Open File\" dialog\n");
+    return 1;
+  }
   return 0;
 }
 
@@ -188,7 +207,9 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 4) return Start(argv[2], argv[3]);
   if (command == "wait" && argc == 5) return Wait(std::stoul(argv[2]), argv[3], std::stoul(argv[4]));
-  if (command == "texts" && argc == 4) return Texts(std::stoul(argv[2]), argv[3]);
+  if (command == "texts" && argc == 4) return Texts(std::stoul(argv[2]), argv[3], false);
+  if (command == "shown" && argc == 4) return Texts(std::stoul(argv[2]), argv[3], true);
+  if (command == "recall" && argc == 4) return Recall(std::stoul(argv[2]), argv[3]);
   if (command == "ctrlz" && argc == 3) return CtrlZ(std::stoul(argv[2]));
   if (command == "answer" && argc == 4) return Answer(std::stoul(argv[2]), argv[3]);
   if (command == "click" && argc == 7)

@@ -66,6 +66,27 @@ TEST(Tq27SetupTables, LoopBandwidthShownInBothEncodings) {
   EXPECT_STREQ(LoopBandwidthShownName(9, true), "");
 }
 
+// Only the narrow-bandwidth models' list is limited, to the encoding in use;
+// the wide list of models 2 and 3 and the unnamed model keep their values.
+TEST(Tq27SetupTables, ReadLoopBandwidthLimitedToTheEncodingInUse) {
+  struct Case {
+    int model, stored;
+    bool extended;
+    int kept;
+  } cases[] = {
+      {0, 8, false, 7},  {1, -1, false, 0}, {4, 3, false, 3},  {5, 9, true, 8},
+      {0, -2, true, -1}, {0, 0, true, 1},   {0, -1, true, -1}, {2, 16, false, 16},
+      {3, 16, true, 16}, {6, 12, false, 12},
+  };
+  for (const Case& c : cases) {
+    Tq27BitsyncSetup setup{};
+    setup.Model = c.model;
+    setup.LoopBandwidth = c.stored;
+    LimitStoredLoopBandwidth(setup, c.extended);
+    EXPECT_EQ(setup.LoopBandwidth, c.kept) << "model " << c.model << " stored " << c.stored << " extended " << c.extended;
+  }
+}
+
 TEST(Tq27SetupTables, Defaults) {
   Tq27BitsyncSetup setup;
   std::memset(&setup, 0x5A, sizeof(setup));

@@ -21,6 +21,34 @@
 
 namespace {
 
+// The client area of a window as the screen shows it, one 0x00RRGGBB value
+// a pixel, row by row.
+std::vector<uint32_t> PixelsOf(HWND window) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const uint32_t* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> pixels(first, first + client.right * client.bottom);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
 struct Asked {
   std::string caption, prompt, shown;
 };
@@ -305,6 +333,63 @@ TEST_F(CardWindowTest, ReLoadClearsNotLoadedOnlyWhenTheCardTookTheSetUp) {
   EXPECT_EQ(1, FakeTq31Card::setups[1].setup.PcmOutClockPhase);
   EXPECT_FALSE(panel->NotLoaded());
   EXPECT_FALSE(panel->LabelNotLoaded->Visible());
+}
+
+// Each panel's own Re Load that reaches the card takes the "*" away, as the
+// link-analysis Re Load does; one the card refuses leaves it.
+TEST_F(CardWindowTest, EveryReLoadThatReachesTheCardClearsTheEditedMark) {
+  TTq31MmiForm* window = Open(0);
+  struct Case {
+    const char* panel;
+    std::function<void()> edit, reload;
+    std::function<void(bool)> cardTakes;
+  } cases[] = {
+      {"IRIG", [window] { window->IrigPanel()->LabelCode->Click(); },
+       [window] { window->IrigPanel()->PanelIrigReload->Click(); },
+       [](bool takes) { FakeTq31Card::irigLoadResult = takes ? 0 : 6; }},
+      {"set-up", [window] { window->SetupPanel(1)->LabelClockPhase->Click(); },
+       [window] { window->SetupPanel(1)->PanelBitsyncReload->Click(); },
+       [](bool takes) { FakeTq31Card::setupResult = takes; }},
+      {"link analysis", [window] { window->LinkAnalysisPanel(0)->LabelForcedError->Click(); },
+       [window] { window->LinkAnalysisPanel(0)->PanelBitsyncReload->Click(); },
+       [](bool takes) { FakeTq31Card::setupResult = takes; }},
+  };
+  for (const Case& c : cases) {
+    c.edit();
+    EXPECT_EQ("*TQ31 Card 1", window->Caption().str()) << c.panel;
+    c.cardTakes(false);
+    c.reload();
+    EXPECT_EQ("*TQ31 Card 1", window->Caption().str()) << c.panel;
+    c.cardTakes(true);
+    c.reload();
+    EXPECT_EQ("TQ31 Card 1", window->Caption().str()) << c.panel;
+    EXPECT_FALSE(window->EditedMark()) << c.panel;
+  }
+}
+
+// A bar whose height changes is drawn as a full repaint draws it: nothing of
+// its old outline stays inside it.
+TEST_F(CardWindowTest, BarsAfterARefreshLookAsAfterAFullRepaint) {
+  TTq31MmiForm* window = Open(0);
+  // Shown without taking the focus from the other window tests.
+  ShowWindow(window->Handle(), SW_SHOWNOACTIVATE);
+  TTq31SetupMMIForm* panel = window->SetupPanel(0);
+  Tq31ExtendedStatus& extended = Channel(0, 0).extendedStatus;
+  TShape* const bars[] = {panel->ShapeB1Strong,   panel->ShapeMADefinite, panel->ShapeC,
+                          panel->ShapeMBDefinite, panel->ShapeB0Strong,   panel->ShapeDutyCycle1s,
+                          panel->ShapeDutyCycle0s};
+  auto paint = [window](UINT how) { RedrawWindow(window->Handle(), nullptr, nullptr, how | RDW_ALLCHILDREN); };
+  for (int level : {10, 40, 15, 25}) {  // heights that grow and shrink
+    for (int i : {0, 1, 4, 5}) extended.Levels[i] = level;
+    extended.Levels[8] = 2 * level;
+    window->RefreshPanels();
+    paint(RDW_UPDATENOW);
+    std::vector<std::vector<uint32_t>> refreshed;
+    for (TShape* bar : bars) refreshed.push_back(PixelsOf(bar->Handle()));
+    paint(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    for (size_t i = 0; i < refreshed.size(); ++i)
+      EXPECT_TRUE(refreshed[i] == PixelsOf(bars[i]->Handle())) << bars[i]->Name().str() << " at level " << level;
+  }
 }
 
 TEST_F(CardWindowTest, LiveValuesBarsAndLamps) {

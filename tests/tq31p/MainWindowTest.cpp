@@ -8,8 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "BitsyncLaMmiForm.h"
 #include "CardLibraryPath.h"
 #include "IniFiles.h"
+#include "IrigReaderMmiForm.h"
 #include "LogStart.h"
 #include "LogTestSupport.h"
 #include "ProcessEnd.h"
@@ -19,6 +21,7 @@
 #include "Tq31AppMainForm.h"
 #include "Tq31Globals.h"
 #include "Tq31MmiForm.h"
+#include "Tq31SetupMmiForm.h"
 
 namespace {
 
@@ -156,6 +159,43 @@ TEST_F(MainWindow, RememberedWindowsReopenAndClosedOnesAreFreed) {
   EXPECT_NE(std::string::npos, places.find("Card 1_WasVisible=YES"));
   EXPECT_NE(std::string::npos, places.find("Card 2_WasVisible=NO"));
   EXPECT_EQ("2000000", Text("TQ31CFG.CFG", "BITSYNC_1_1", "Bitrate"));
+}
+
+// Every page of an open card window shows the recalled set-up, which the
+// card was sent; the "Not Loaded" of an edit made before goes with it.
+TEST_F(MainWindow, RecallShowsTheRecalledSetUpOnEveryPageOfAnOpenCardWindow) {
+  Start("2 11 11");
+  form->OpenCardWindow(0);
+  TTq31MmiForm* window = CardWindows[0];
+  ASSERT_NE(nullptr, window);
+  TIrigReaderMmiForm* irig = window->IrigPanel();
+  TBitsyncLaMmiForm* analysis = window->LinkAnalysisPanel(0);
+  TTq31SetupMMIForm* setup = window->SetupPanel(0);
+  irig->LabelCode->Click();
+  analysis->LabelBertMode->Click();
+  ASSERT_EQ("IRIG A", irig->LabelCode->Caption().str());
+  ASSERT_TRUE(irig->LabelNotLoaded->Visible());
+  ASSERT_EQ("Enabled", analysis->LabelBertMode->Caption().str());
+
+  const std::string recalled = folder.File("RANGE3.TQ31");
+  WriteWholeFile(recalled,
+                 "[IRIG_0]\r\nSourceFormat=IRIG G\r\nSourceExternal=YES\r\nFlywheelEnabled=NO\r\n"
+                 "[BITSYNC_0_0]\r\nBitrate=3000000\r\nBitDm=1\r\nRrcFilterBeta=70\r\nBertEnable=NO\r\n"
+                 "PcmOutClockPhase=2\r\n");
+  ProgramFakes::dialogAnswers.push_back(recalled);
+  form->Recall1Click(nullptr);
+  EXPECT_EQ("Tq31App  Ver 1.00  RANGE3", form->Caption().str());
+  EXPECT_EQ("TQ31 Card 1", window->Caption().str());
+  EXPECT_EQ("IRIG G", irig->LabelCode->Caption().str());
+  EXPECT_EQ("External", irig->LabelSource->Caption().str());
+  EXPECT_EQ("Off", irig->LabelFlywheel->Caption().str());
+  EXPECT_FALSE(irig->LabelNotLoaded->Visible());
+  EXPECT_EQ("Disabled", analysis->LabelBertMode->Caption().str());
+  EXPECT_FALSE(analysis->LabelBer->Visible());
+  EXPECT_FALSE(analysis->LabelNotLoaded->Visible());
+  EXPECT_EQ("3.0000 MBps", setup->LabelBitRate->Caption().str());
+  EXPECT_EQ("RRC   0.7", setup->LabelDetMethod->Caption().str());
+  EXPECT_EQ("180 Deg", setup->LabelClockPhase->Caption().str());
 }
 
 TEST_F(MainWindow, ASecondCopyIsRefused) {

@@ -8,6 +8,10 @@
 //   Tq31Probe rect <pid> <caption start>      prints the window's screen rectangle
 //                                              as WxH+X+Y
 //   Tq31Probe page <pid> <caption> <index>    shows that page of the window's tabs
+//   Tq31Probe texts <pid> <caption start>     prints the window's control texts
+//   Tq31Probe shown <pid> <caption start>     the same, only those an operator sees
+//   Tq31Probe recall <pid> <file>             File > Recall, and that file opened
+//                                              in the "Open File" dialog
 //   Tq31Probe close <pid>                     closes the main window; waits for the end
 //   Tq31Probe wait <pid>                      waits for the process to end; prints exit=
 //   Tq31Probe kill <pid>                      ends the process
@@ -174,6 +178,28 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "page" && argc >= 5) return Page(pid, argv[3], std::atoi(argv[4]));
+  if ((command == "texts" || command == "shown") && argc >= 4) {
+    Found f = WaitForWindow(pid, argv[3], false);
+    if (!f.window) {
+      std::printf("no window \"%s\"\n", argv[3]);
+      return 1;
+    }
+    probe::PrintControlTexts(f.window, command == "shown");
+    return 0;
+  }
+  if (command == "recall" && argc >= 4) {
+    HWND main = MainWindow(pid);
+    if (!main) {
+      std::printf("no main window\n");
+      return 1;
+    }
+    probe::ChooseMenuItem(main, 0, 2);  // File, its third item: Recall
+    if (!probe::AnswerFileDialog(pid, "Open File", argv[3], 10000)) {
+      std::printf("no \"Open File\" dialog\n");
+      return 1;
+    }
+    return 0;
+  }
   if (command == "close") {
     HWND main = MainWindow(pid);
     if (!main) {

@@ -405,6 +405,27 @@ TEST(WindowLayer, SameValueDoesNotRepaint) {
   EXPECT_EQ(0x663301u, onPanel->EffectiveColor());
 }
 
+// A shape's outline follows its size: after a resize the whole shape is
+// due for painting, not only the part the new size uncovers.
+TEST(WindowLayer, AResizedShapeIsRepaintedWhole) {
+  TestForm form;
+  form.Show();
+  auto* shape = new TShape(&form, ControlSpec().Bounds(10, 100, 14, 20));
+  struct Size {
+    int top, height;
+  } sizes[] = {{40, 80}, {90, 30}};
+  for (const Size& size : sizes) {
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    shape->SetBounds(10, size.top, 14, size.height);
+    HRGN due = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(shape->Handle(), due, FALSE);
+    HRGN whole = CreateRectRgn(0, 0, 14, size.height);
+    EXPECT_TRUE(EqualRgn(due, whole)) << size.top << " " << size.height;
+    DeleteObject(due);
+    DeleteObject(whole);
+  }
+}
+
 TEST(WindowLayer, MainMenuItemsAndCommands) {
   TestForm form;
   TMainMenu menu;

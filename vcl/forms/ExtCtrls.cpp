@@ -38,6 +38,13 @@ void TShape::SetShape(TShapeType shape) {
   Invalidate();
 }
 
+// The outline follows the size, but a resized window keeps the bits it had
+// and repaints only what is new: a stale edge would stay inside the shape.
+void TShape::ClientAreaChanged() {
+  TControl::ClientAreaChanged();
+  Invalidate();
+}
+
 void TShape::Paint(HDC dc, const RECT& client) {
   FillRect(dc, &client, BrushOf(EffectiveColor()));
   HGDIOBJ oldBrush = SelectObject(dc, BrushOf(brush_));

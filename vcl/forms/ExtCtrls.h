@@ -30,6 +30,7 @@ class TShape : public TControl {
 
  protected:
   void Paint(HDC dc, const RECT& client) override;
+  void ClientAreaChanged() override;
 
  private:
   TShapeType shape_;
