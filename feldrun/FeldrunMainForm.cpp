@@ -11,6 +11,7 @@
 #include "SingleInstance.h"
 #include "Speaker.h"
 #include "TimeOfYear.h"
+#include "WindowOnScreen.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -94,7 +95,7 @@ void TMainForm::StartInstaller() {
   SetBatInfoDefaults();
   PanelRunningBat->Hide();
   LoadInstallConfig(posLeft_, posTop_);
-  SetBounds(posLeft_, posTop_, Width(), Height());
+  PlaceWindowOnScreen(*this, posLeft_, posTop_);
   RequireFirstLoads();
   Refresh();
   UpdateCaption();

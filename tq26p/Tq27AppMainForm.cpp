@@ -14,6 +14,7 @@
 #include "Tq26PGlobals.h"
 #include "Tq26PSetupFiles.h"
 #include "Tq27MmiForm.h"
+#include "WindowOnScreen.h"
 #include "WindowPositionFile.h"
 #include "progtq27unit.h"
 
@@ -101,7 +102,7 @@ void TTq27AppMainForm::StartUp() {
   ShowCardMenuItems();
   ReadSetupFile(ConfigPath());
   ReadPositionFile(PositionFilePath(StartDirectory, Tq26PPositionFileName), MainWindowPlace, CardWindowPlaces);
-  SetBounds(MainWindowPlace.Left, MainWindowPlace.Top, Width(), Height());
+  PlaceWindowOnScreen(*this, MainWindowPlace.Left, MainWindowPlace.Top);
   UpdateCardWindows();
   RefreshCardWindows();
   ShowCaption();
@@ -218,7 +219,7 @@ void TTq27AppMainForm::ShowCardWindow(int card) {
   window->SendIrigSetup();
   window->SendBitsyncSetup();
   window->ApplyColours(panelColour_, valueFontColour_, labelFontColour_);
-  window->SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window->Width(), window->Height());
+  PlaceWindowOnScreen(*window, CardWindowPlaces[card].Left, CardWindowPlaces[card].Top);
   window->Show();
   window->BringToFront();
 }
@@ -238,7 +239,7 @@ void TTq27AppMainForm::UpdateCardWindows() {
     window.UpdateCaption();
     window.ApplyColours(panelColour_, valueFontColour_, labelFontColour_);
     if (CardWindowPlaces[card].Visible) {
-      window.SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window.Width(), window.Height());
+      PlaceWindowOnScreen(window, CardWindowPlaces[card].Left, CardWindowPlaces[card].Top);
       window.Show();
     }
   });

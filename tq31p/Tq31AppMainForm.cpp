@@ -15,6 +15,7 @@
 #include "Tq31Globals.h"
 #include "Tq31MmiForm.h"
 #include "Tq31SetupKeys.h"
+#include "WindowOnScreen.h"
 #include "WindowPositionFile.h"
 #include "YearTimer.h"
 
@@ -80,7 +81,7 @@ void TTq31AppMainForm::OnShow() {
   ShowCardMenus();
   ReadSetupFile(ConfigPath());
   ReadPositionFile();
-  SetBounds(MainWindowPlace.Left, MainWindowPlace.Top, Width(), Height());
+  PlaceWindowOnScreen(*this, MainWindowPlace.Left, MainWindowPlace.Top);
   ReloadCardWindows();
 
   timerThread_ = new gentimerthread();
@@ -200,7 +201,7 @@ void TTq31AppMainForm::OpenCardWindow(int card) {
   window->SendIrigSetup();
   window->SendBitsyncSetups();
   window->ApplyColours(panelColour, valueColour, labelColour);
-  window->SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window->Width(), window->Height());
+  PlaceWindowOnScreen(*window, CardWindowPlaces[card].Left, CardWindowPlaces[card].Top);
   window->Show();
   window->BringToFront();
 }
@@ -220,7 +221,7 @@ void TTq31AppMainForm::ReloadCardWindows() {
     window.UpdateCaption();
     window.ApplyColours(panelColour, valueColour, labelColour);
     if (CardWindowPlaces[card].Visible) {
-      window.SetBounds(CardWindowPlaces[card].Left, CardWindowPlaces[card].Top, window.Width(), window.Height());
+      PlaceWindowOnScreen(window, CardWindowPlaces[card].Left, CardWindowPlaces[card].Top);
       window.Show();
     }
   });
