@@ -270,7 +270,9 @@ TEST_F(UnwrittenFiles, TheSetupFileIsToldOnceWithItsReason) {
     EXPECT_EQ(Told(file, c.reason), box.text);
     EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), box.type & MB_ICONMASK);
     told.push_back(box.text);
-    if (c.held) EXPECT_EQ(1, Key(file, "CARD_0", "Value"));
+    if (c.held) {
+      EXPECT_EQ(1, Key(file, "CARD_0", "Value"));
+    }
   }
   for (const std::string& text : told) {
     std::string line = LogLineWith(text);

@@ -102,12 +102,8 @@ int SniffIn(DWORD id, const char* outFile) {
 }
 
 int Sniff(const char* program, const char* folder, const char* outFile) {
-  DWORD id = 0;
-  HANDLE process = Start(program, folder, &id);
-  if (!process) return 1;
-  CloseHandle(process);
-  std::printf("pid=%lu\n", id);
-  return SniffIn(id, outFile);
+  DWORD id = probe::StartAndReport(program, folder);
+  return id ? SniffIn(id, outFile) : 1;
 }
 
 // Prints the texts of the box and presses its OK.
@@ -123,11 +119,8 @@ void AnswerBox(HWND box) {
 // With a log that cannot be written: the box that says so comes at the
 // start, once; the sniffer then works as ever, and no second box follows.
 int Unlogged(const char* program, const char* folder, const char* outFile) {
-  DWORD id = 0;
-  HANDLE process = Start(program, folder, &id);
-  if (!process) return 1;
-  CloseHandle(process);
-  std::printf("pid=%lu\n", id);
+  DWORD id = probe::StartAndReport(program, folder);
+  if (!id) return 1;
   HWND box = WaitForWindow(id, "WRITE FAIL", 30000);
   if (!box) {
     std::printf("no WRITE FAIL box\n");

@@ -10,9 +10,7 @@ source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common
 bin=$1
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
 work=$bin/sondrik-unlogged
-# A read-only file of an earlier run is made writable again first.
-unlock() { [ ! -e "$work" ] || chattr -R -i "$work" 2>/dev/null || true; }
-unlock
+writable_again "$work"
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAILED: $*"; exit 1; }
@@ -21,18 +19,12 @@ export TQ_SIMULATED_BUS
 TQ_SIMULATED_BUS=$(winpath "$bin/default-bus.ini")
 log=$work/Sondrik.Log
 printf 'an older log\r\n' >"$log"
-chmod a-w "$log"
-# The administrator may write files without the write permission: the file is
-# made immutable for this run instead.
-if [ -w "$log" ] && ! chattr +i "$log" 2>/dev/null; then
-  echo "SKIPPED: no file can be made read-only for $(id -un) here"
-  exit 77
-fi
+make_read_only "$log" || { echo "SKIPPED: no file can be made read-only for $(id -un) here"; exit 77; }
 probe() { run_probe "$bin/SondrikProbe.exe" "$@"; }
 sniffer=""
 cleanup() {
   [ -z "$sniffer" ] || "$wine" "$bin/SondrikProbe.exe" close "$sniffer" >/dev/null 2>&1 </dev/null || true
-  unlock
+  writable_again "$work"
 }
 trap cleanup EXIT
 

@@ -17,29 +17,12 @@ bin=$1
 shots=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
 work=$bin/tq31p-files-blackbox
-# A read-only file of an earlier run is made writable again first.
-unlock() { [ ! -e "$work" ] || chattr -R -i "$work" 2>/dev/null || true; }
-unlock
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/blackbox-tq31p.sh"
+writable_again "$work"
 rm -rf "$work" "$work"*Tq31Last.pos
 mkdir -p "$work" "$shots"
 fail() { echo "FAILED: $*"; exit 1; }
-
-probe() { run_probe "$bin/Tq31Probe.exe" "$@"; }
-running=()
-start() {  # folder -> pid in $pid
-  probe start "$(winpath "$1/Tq31P.exe")" "$(winpath "$1")" >/dev/null || fail "start in $1: $(cat "$work/probe.out")"
-  pid=$(sed -n 's/^pid=//p' "$work/probe.out")
-  running+=("$pid")
-}
-cleanup() {
-  for p in "${running[@]}"; do "$wine" "$bin/Tq31Probe.exe" kill "$p" >/dev/null 2>&1 </dev/null || true; done
-  unlock
-}
-trap cleanup EXIT
-lay_out() {  # folder
-  mkdir -p "$1/SYSTEM/ERLOGS"
-  cp "$bin/Tq31P.exe" "$bin/TQ31DLL.dll" "$1/"
-}
+trap 'kill_started; writable_again "$work"' EXIT
 unset TQ_SIMULATED_BUS
 
 read -r work_left work_top work_right work_bottom < <(probe workarea)
@@ -56,7 +39,7 @@ key() {  # file, key -> value
 
 # 1. Places off the desktop.
 off=$work/offscreen
-lay_out "$off"
+lay_out "$off" yes
 printf '[Position Area Main]\r\nLeft=-32768\r\nTop=32767\r\n[Card Position Area CardNum_0]\r\nCard 1_left=32767\r\nCard 1_top=-32768\r\nCard 1_WasVisible=YES\r\n[Card Position Area CardNum_1]\r\nCard 2_left=-100\r\nCard 2_top=60\r\nCard 2_WasVisible=YES\r\n' \
   >"${off}Tq31Last.pos"
 start "$off"
@@ -80,16 +63,10 @@ echo "1. places off the desktop: main window at $main_rect, card window 1 at $ca
 
 # 2. A configuration file that cannot be written at the close.
 ro=$work/readonly
-lay_out "$ro"
+lay_out "$ro" yes
 config=$ro/TQ31CFG.CFG
 printf '[BITSYNC_0_0]\r\nBitrate=123456\r\n' >"$config"
-chmod a-w "$config"
-# The administrator may write files without the write permission: the file is
-# made immutable for this run instead.
-if [ -w "$config" ] && ! chattr +i "$config" 2>/dev/null; then
-  echo "SKIPPED: no file can be made read-only for $(id -un) here"
-  exit 77
-fi
+make_read_only "$config" || { echo "SKIPPED: no file can be made read-only for $(id -un) here"; exit 77; }
 before=$(md5sum <"$config")
 start "$ro"
 probe window "$pid" "Tq31App" >/dev/null || fail "no main window"
