@@ -4,6 +4,7 @@
 #include "LogStart.h"
 #include "PcInfo.h"
 #include "SingleInstance.h"
+#include "WindowOnScreen.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void TOperatorMainForm::CardSetupClick(int card) { OpenCardWindow(card); }
 
 void TOperatorMainForm::PlaceCardWindow(int card, OperatorCardWindow& window) {
   TForm& form = window.Window();
-  form.SetBounds(CardPlace(card).Left, CardPlace(card).Top, form.Width(), form.Height());
+  PlaceWindowOnScreen(form, CardPlace(card).Left, CardPlace(card).Top);
 }
 
 void TOperatorMainForm::OpenCardWindow(int card) {

@@ -6,6 +6,7 @@
 #include "LogStart.h"
 #include "MessageBoxSeam.h"
 #include "Speaker.h"
+#include "WriteFailureReports.h"
 
 OperatorSetupFiles::OperatorSetupFiles(const char* configName, const char* extension)
     : configName_(configName), extension_(extension) {}
@@ -33,6 +34,7 @@ bool OperatorSetupFiles::ReadSetupFile(const AnsiString& path) {
 }
 
 bool OperatorSetupFiles::WriteSetupFile(const AnsiString& path) {
+  IniWriteWatch watch;
   BackupFile(path.c_str());
   // The file is written over, not deleted first: a run with fewer cards (or
   // none) must not erase the set-ups of the cards it does not see.
@@ -41,6 +43,7 @@ bool OperatorSetupFiles::WriteSetupFile(const AnsiString& path) {
     written = WriteIniString(path, "CommonArea", "LastSetupFile", currentSetupFile_);
   written = WriteCardSections(path) && written;
   FlushIniFile(path);
+  if (!written) ReportUnwrittenFile(path, watch.FirstError());
   return written;
 }
 

@@ -22,7 +22,8 @@ class OperatorSetupFiles {
   // configuration file also names the current set-up file ("LastSetupFile").
   bool ReadSetupFile(const AnsiString& path);
   // Backs the file up (path + ".BAK") and writes the sections of the cards
-  // in use over it; sections of other cards stay. False when a write failed.
+  // in use over it; sections of other cards stay. False when a write failed;
+  // the operator is then told once (ReportUnwrittenFile).
   bool WriteSetupFile(const AnsiString& path);
 
   // The File menu. Save and SaveAs return true when the set-up was written.

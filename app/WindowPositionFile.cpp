@@ -3,6 +3,7 @@
 #include <string>
 
 #include "IniFiles.h"
+#include "WriteFailureReports.h"
 
 namespace {
 const char MainSection[] = "Position Area Main";
@@ -17,6 +18,7 @@ AnsiString PositionFilePath(const char* startDirectory, const char* fileName) {
 
 bool WritePositionFile(const AnsiString& path, const WindowPlace& mainPlace,
                        const WindowPlace (&cardPlaces)[PositionFileCards], bool writeVisible) {
+  IniWriteWatch watch;
   bool written = WriteIniInt(path, MainSection, "Left", mainPlace.Left);
   written = WriteIniInt(path, MainSection, "Top", mainPlace.Top) && written;
   for (int i = 0; i < PositionFileCards; ++i) {
@@ -26,6 +28,7 @@ bool WritePositionFile(const AnsiString& path, const WindowPlace& mainPlace,
     if (writeVisible) written = WriteIniBool(path, section, CardKey(i, "_WasVisible"), cardPlaces[i].Visible) && written;
   }
   FlushIniFile(path);
+  if (!written) ReportUnwrittenFile(path, watch.FirstError());
   return written;
 }
 

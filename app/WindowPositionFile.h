@@ -11,7 +11,8 @@ constexpr int PositionFileCards = 4;
 AnsiString PositionFilePath(const char* startDirectory, const char* fileName);
 
 // Writes every place; the "_WasVisible" keys only when writeVisible is set
-// (at exit). Flushes the file. False when a write failed.
+// (at exit). Flushes the file. False when a write failed; the operator is
+// then told once (ReportUnwrittenFile).
 bool WritePositionFile(const AnsiString& path, const WindowPlace& mainPlace,
                        const WindowPlace (&cardPlaces)[PositionFileCards], bool writeVisible);
 // Each key that is present sets its value; missing keys keep what the

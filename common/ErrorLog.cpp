@@ -130,7 +130,7 @@ void qenerrorlog::CloseFile() {
 // dropped), then the guard alone; a line whose guard never comes free is
 // written unguarded rather than lost. On the first line the file is opened
 // here and its guard taken after the mutex.
-bool qenerrorlog::LockForLine(bool& guarded) {
+bool qenerrorlog::LockForLine(bool& guarded, DWORD& unwritable) {
   guarded = false;
   if (!mutex) return false;
   if (file && appendGuard_) {
@@ -145,6 +145,7 @@ bool qenerrorlog::LockForLine(bool& guarded) {
     if (!file) {
       file = CreateLogFileForAppending(fileName);
       if (!file) {
+        unwritable = FirstFailure(GetLastError());
         Unlock();
         return false;
       }
@@ -161,9 +162,23 @@ double qenerrorlog::GetTime() {
   return current ? current->GetTime() : -1.0;
 }
 
+DWORD qenerrorlog::FirstFailure(DWORD error) {
+  if (failureNoted_) return 0;
+  failureNoted_ = true;
+  return error ? error : ERROR_WRITE_FAULT;
+}
+
+void qenerrorlog::ReportUnwritable(DWORD error) {
+  if (error && unwritableReport) unwritableReport(fileName, error);
+}
+
 void qenerrorlog::Write(std::string text, int code) {
   bool guarded;
-  if (!LockForLine(guarded)) return;
+  DWORD unwritable = 0;
+  if (!LockForLine(guarded, unwritable)) {
+    ReportUnwritable(unwritable);
+    return;
+  }
   try {
     Ctimerclass* current = clock.load();
     double t = current->GetTime();
@@ -202,7 +217,8 @@ void qenerrorlog::Write(std::string text, int code) {
     lineBuffer[used] = '\0';
 
     DWORD written = 0;
-    WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, nullptr);
+    if (!WriteFile(file, lineBuffer, static_cast<DWORD>(used), &written, nullptr) || written != used)
+      unwritable = FirstFailure(GetLastError());
     if (flushEveryWrite) FlushFileBuffers(file);
   } catch (...) {
     // The line is abandoned; the locks are released and the observer called
@@ -217,6 +233,7 @@ void qenerrorlog::Write(std::string text, int code) {
     observed[length] = '\0';
   }
   Unlock();
+  ReportUnwritable(unwritable);
   if (hasObserver && observer) observer(observed);
 }
 

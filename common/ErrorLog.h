@@ -10,6 +10,9 @@
 #include "Clocks.h"
 
 using LogLineObserver = void (*)(const char* line);
+// Told once, outside the log's locks, when the file cannot be opened or
+// written: its name and the system's error code.
+using UnwritableLogReport = void (*)(const char* fileName, unsigned long error);
 
 class qenerrorlog {
  public:
@@ -38,9 +41,15 @@ class qenerrorlog {
   char fileName[256] = {};
   char lineBuffer[LineBufferSize] = {};
   bool flushEveryWrite = false;
+  UnwritableLogReport unwritableReport = nullptr;
 
  private:
-  bool LockForLine(bool& guarded);
+  bool LockForLine(bool& guarded, DWORD& unwritable);
+  // Under the log mutex: the first failure's code, 0 once it was reported.
+  DWORD FirstFailure(DWORD error);
+  void ReportUnwritable(DWORD error);
+
+  bool failureNoted_ = false;
 
   std::vector<Ctimerclass*> retiredClocks_;
   // Shared by every process that writes the same file; open with the file.

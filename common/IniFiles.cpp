@@ -11,6 +11,8 @@ const char* const MissingIniValue = "BOGUS SECTION or KEY";
 
 namespace {
 
+thread_local IniWriteWatch* currentWatch = nullptr;
+
 // A missing section or key, and a value equal to the default, read as missing.
 bool ReadRaw(const AnsiString& file, const AnsiString& section, const AnsiString& key, AnsiString& text) {
   char buffer[1024] = "";
@@ -60,7 +62,9 @@ bool ReadIniDouble(const AnsiString& file, const AnsiString& section, const Ansi
 
 bool WriteIniString(const AnsiString& file, const AnsiString& section, const AnsiString& key,
                     const AnsiString& value) {
-  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != FALSE;
+  if (WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str())) return true;
+  if (currentWatch) currentWatch->NoteFailure(GetLastError());
+  return false;
 }
 
 bool WriteIniInt(const AnsiString& file, const AnsiString& section, const AnsiString& key, int value) {
@@ -79,4 +83,13 @@ bool FlushIniFile(const AnsiString& file) {
   bool flushed = WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str()) != FALSE;
   std::fflush(nullptr);
   return flushed;
+}
+
+IniWriteWatch::IniWriteWatch() : outer_(currentWatch) { currentWatch = this; }
+
+IniWriteWatch::~IniWriteWatch() { currentWatch = outer_; }
+
+void IniWriteWatch::NoteFailure(DWORD error) {
+  // A failure without a code still counts as one.
+  if (firstError_ == 0) firstError_ = error ? error : ERROR_WRITE_FAULT;
 }

@@ -2,6 +2,8 @@
 // Keyed reads and writes of Windows INI settings files. A read returns true
 // only when the key was present and converted, and leaves out untouched
 // otherwise.
+#include <windows.h>
+
 #include "AnsiString.h"
 
 extern const char* const MissingIniValue;  // "BOGUS SECTION or KEY"
@@ -18,3 +20,21 @@ bool WriteIniInt(const AnsiString& file, const AnsiString& section, const AnsiSt
 bool WriteIniBool(const AnsiString& file, const AnsiString& section, const AnsiString& key, bool value);
 bool WriteIniDouble(const AnsiString& file, const AnsiString& section, const AnsiString& key, double value);
 bool FlushIniFile(const AnsiString& file);
+
+// While it lives, notes the system's error code of the first keyed write on
+// this thread that fails, so that a caller that wrote a whole file can name
+// the reason once. Watches nest; the inner one sees the failure.
+class IniWriteWatch {
+ public:
+  IniWriteWatch();
+  ~IniWriteWatch();
+  IniWriteWatch(const IniWriteWatch&) = delete;
+  IniWriteWatch& operator=(const IniWriteWatch&) = delete;
+  // 0 while no write failed.
+  DWORD FirstError() const { return firstError_; }
+  void NoteFailure(DWORD error);
+
+ private:
+  IniWriteWatch* outer_;
+  DWORD firstError_ = 0;
+};

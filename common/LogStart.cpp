@@ -5,6 +5,7 @@
 #include "LayerLog.h"
 #include "LogFrontEnds.h"
 #include "Speaker.h"
+#include "WriteFailureReports.h"
 
 HWND LogOwnerWindow = nullptr;
 qenerrorlog* GlobalErrorLog = nullptr;
@@ -35,6 +36,14 @@ void WriteStartBanners(bool isLibrary, const char* version) {
   WriteErrorLog(line.c_str(), 0);
 }
 
+// A program tells its operator once when its log cannot be written; a card
+// library only returns codes, and shows no box.
+qenerrorlog* NewModuleLog(bool isLibrary, const char* path) {
+  auto* log = new qenerrorlog(path, nullptr);
+  if (!isLibrary) log->unwritableReport = ReportUnwritableLog;
+  return log;
+}
+
 }  // namespace
 
 void SaveStartDirectory() {
@@ -56,7 +65,7 @@ void StartErrorLog(bool isLibrary, const char* version, HWND ownerWindow, const 
   GetScreenSize(ScreenSize);
   SaveStartDirectory();
   char path[260];
-  if (MakeLogFileName(name, folder, defaultName, path)) GlobalErrorLog = new qenerrorlog(path, nullptr);
+  if (MakeLogFileName(name, folder, defaultName, path)) GlobalErrorLog = NewModuleLog(isLibrary, path);
   WriteStartBanners(isLibrary, version);
   CreateSpeaker();
   ShuttingDown = 0;
@@ -74,7 +83,7 @@ void StartErrorLogWithWindow(bool isLibrary, const char* version, HWND window, c
   SaveStartDirectory();
   ShuttingDown = 0;
   char path[260];
-  if (MakeFolderLogFileName(name, folder, path)) GlobalErrorLog = new qenerrorlog(path, nullptr);
+  if (MakeFolderLogFileName(name, folder, path)) GlobalErrorLog = NewModuleLog(isLibrary, path);
   WriteStartBanners(isLibrary, version);
   CreateSpeaker();
 }

@@ -9,6 +9,7 @@
 #include "LogStart.h"
 #include "MessageBoxSeam.h"
 #include "TimeOfYear.h"
+#include "WriteFailureReports.h"
 
 BatInfo BatTable[kBatEntries];
 
@@ -90,22 +91,25 @@ bool LoadInstallConfig(int& left, int& top) {
   return true;
 }
 
-void SaveInstallConfig(int left, int top) {
+bool SaveInstallConfig(int left, int top) {
   const AnsiString file = InstallConfigPath();
+  IniWriteWatch watch;
   if (DoesFileExist(file.c_str())) DeleteFileA(file.c_str());
-  WriteIniInt(file, kMainArea, "MainScreenPosX", left);
-  WriteIniInt(file, kMainArea, "MainScreenPosY", top);
+  bool written = WriteIniInt(file, kMainArea, "MainScreenPosX", left);
+  written = WriteIniInt(file, kMainArea, "MainScreenPosY", top) && written;
   for (int n = 0; n < kBatEntries; ++n) {
     const BatInfo& entry = BatTable[n];
     const AnsiString section = EntrySection(n);
-    WriteIniInt(file, section, "BatType", entry.BatType);
-    WriteIniString(file, section, "BatFn", entry.BatFn);
-    WriteIniBool(file, section, "HasRun", entry.HasRun);
-    WriteIniInt(file, section, "Year", entry.Year);
-    WriteIniDouble(file, section, "Soy", entry.Soy);
-    WriteIniString(file, section, "DateTimeRunString", entry.DateTimeRunString);
+    written = WriteIniInt(file, section, "BatType", entry.BatType) && written;
+    written = WriteIniString(file, section, "BatFn", entry.BatFn) && written;
+    written = WriteIniBool(file, section, "HasRun", entry.HasRun) && written;
+    written = WriteIniInt(file, section, "Year", entry.Year) && written;
+    written = WriteIniDouble(file, section, "Soy", entry.Soy) && written;
+    written = WriteIniString(file, section, "DateTimeRunString", entry.DateTimeRunString) && written;
   }
   FlushIniFile(file);
+  if (!written) ReportUnwrittenFile(file, watch.FirstError());
+  return written;
 }
 
 void RequireFirstLoads() {

@@ -38,7 +38,8 @@ extern const char* const kDriverFileNames[kDriverFiles];
 AnsiString InstallConfigPath();
 void SetBatInfoDefaults();
 bool LoadInstallConfig(int& left, int& top);
-void SaveInstallConfig(int left, int top);
+// False when a write failed; the operator is then told once.
+bool SaveInstallConfig(int left, int top);
 void RequireFirstLoads();
 void StampBatRun(BatInfo& entry);
 

@@ -8,6 +8,7 @@
 #include "SingleInstance.h"
 #include "Speaker.h"
 #include "TimeOfYear.h"
+#include "WindowOnScreen.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -85,7 +86,7 @@ void TMainForm::StartInstaller() {
   SetBatInfoDefaults();
   PanelRunningBat->Hide();
   LoadInstallConfig(posLeft_, posTop_);
-  SetBounds(posLeft_, posTop_, Width(), Height());
+  PlaceWindowOnScreen(*this, posLeft_, posTop_);
   RequireFirstLoads();
   Refresh();
   UpdateCaption();

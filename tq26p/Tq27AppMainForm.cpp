@@ -66,7 +66,7 @@ void TTq27AppMainForm::StartUp() {
   ShowCardMenus();
   ReadSetupFile(ConfigPath());
   ReadPositionFile();
-  SetBounds(MainWindowPlace.Left, MainWindowPlace.Top, Width(), Height());
+  PlaceWindowOnScreen(*this, MainWindowPlace.Left, MainWindowPlace.Top);
   ReloadCardWindows();
   RefreshCardWindows();
   UpdateCaption();

@@ -42,7 +42,7 @@ void TTq31AppMainForm::OnShow() {
   ShowCardMenus();
   ReadSetupFile(ConfigPath());
   ReadPositionFile();
-  SetBounds(MainWindowPlace.Left, MainWindowPlace.Top, Width(), Height());
+  PlaceWindowOnScreen(*this, MainWindowPlace.Left, MainWindowPlace.Top);
   ReloadCardWindows();
 
   timerThread_ = new gentimerthread();

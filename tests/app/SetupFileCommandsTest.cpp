@@ -11,6 +11,7 @@
 #include "OperatorSetupFiles.h"
 #include "ProgramTestSupport.h"
 #include "WindowPositionFile.h"
+#include "WriteFailureReports.h"
 
 namespace {
 
@@ -220,6 +221,106 @@ TEST_F(SetupFiles, RecallStopsWhenTheSaveFirstFails) {
   EXPECT_TRUE(program.SetupEdited());
   EXPECT_EQ(0, program.recalls);
   SetFileAttributesA(current.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Files that cannot be written: the operator is told once for each file,
+// with its name and the system's reason, and the program's log has it.
+class UnwrittenFiles : public SetupFiles {
+ protected:
+  UnwrittenFiles() {
+    SetCurrentDirectoryA(folder.Path().c_str());
+    StartErrorLog(false, "1.00", "Tq31App", "", "Tq31App");
+  }
+  ~UnwrittenFiles() override {
+    if (GlobalErrorLog) EndErrorLog(false);
+  }
+  static std::string Told(const std::string& path, DWORD error) {
+    return "Cannot write " + path + ": " + SystemReasonText(error) + "  The changes of this session are not saved in it.";
+  }
+  // The log's line that holds text, ended the log first.
+  std::string LogLineWith(const std::string& text) {
+    if (GlobalErrorLog) EndErrorLog(false);
+    for (const std::string& line : SplitLines(ReadWholeFile(Path("Tq31App.Log"))))
+      if (line.find(text) != std::string::npos) return line;
+    return "(not logged)";
+  }
+};
+
+TEST_F(UnwrittenFiles, TheSetupFileIsToldOnceWithItsReason) {
+  struct Case {
+    const char* name;
+    bool held;  // else its folder is missing
+    DWORD reason;
+  } cases[] = {{"HELD.CFG", true, ERROR_SHARING_VIOLATION}, {"GONE\\TQ31CFG.CFG", false, ERROR_PATH_NOT_FOUND}};
+  std::vector<std::string> told;
+  for (const Case& c : cases) {
+    std::string file = Path(c.name);
+    if (c.held) WriteWholeFile(file, "[CARD_0]\r\nValue=1\r\n");
+    program.values[0] = 6;
+    {
+      HeldOpenFile other(c.held ? file : Path("unused"));
+      size_t before = ProgramFakes::boxes.size();
+      EXPECT_FALSE(program.WriteSetupFile(file)) << c.name;
+      // The exit after a save that failed: no second box for the same file.
+      EXPECT_FALSE(program.WriteSetupFile(file)) << c.name;
+      ASSERT_EQ(before + 1, ProgramFakes::boxes.size()) << c.name;
+    }
+    const SeenBox& box = ProgramFakes::boxes.back();
+    EXPECT_EQ("WRITE FAIL", box.caption);
+    EXPECT_EQ(Told(file, c.reason), box.text);
+    EXPECT_EQ(static_cast<UINT>(MB_ICONERROR), box.type & MB_ICONMASK);
+    told.push_back(box.text);
+    if (c.held) {
+      EXPECT_EQ(1, Key(file, "CARD_0", "Value"));
+    }
+  }
+  for (const std::string& text : told) {
+    std::string line = LogLineWith(text);
+    EXPECT_EQ(0u, line.find("000001  ")) << line;
+  }
+}
+
+TEST_F(UnwrittenFiles, AReadOnlySetupFileIsTold) {
+  std::string file = Path("READONLY.CFG");
+  WriteWholeFile(file, "[CARD_0]\r\nValue=1\r\n");
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE probe = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    // Wine run by the administrator writes read-only files all the same.
+    CloseHandle(probe);
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this process may write read-only files";
+  }
+  EXPECT_FALSE(program.WriteSetupFile(file));
+  ASSERT_EQ(1u, ProgramFakes::boxes.size());
+  EXPECT_EQ(Told(file, ERROR_ACCESS_DENIED), ProgramFakes::boxes[0].text);
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(UnwrittenFiles, ASaveThatFailsIsToldAndKeepsTheEditedMark) {
+  std::string file = Path("NOWHERE\\SAVED.TQ31");
+  program.SetCurrentSetupFile(file);
+  program.MarkSetupEdited();
+  EXPECT_FALSE(program.SaveSetup());
+  ASSERT_EQ(1u, ProgramFakes::boxes.size());
+  EXPECT_EQ(Told(file, ERROR_PATH_NOT_FOUND), ProgramFakes::boxes[0].text);
+  EXPECT_TRUE(program.SetupEdited());
+  EXPECT_EQ(0, program.saves);
+}
+
+TEST_F(UnwrittenFiles, ThePositionFileIsTold) {
+  std::string path = Path("heldTq31Last.pos");
+  WindowPlace mainPlace{11, 22, true};
+  WindowPlace cards[PositionFileCards] = {};
+  {
+    HeldOpenFile other(path);
+    EXPECT_FALSE(WritePositionFile(AnsiString(path), mainPlace, cards, true));
+    EXPECT_FALSE(WritePositionFile(AnsiString(path), mainPlace, cards, true));
+  }
+  ASSERT_EQ(1u, ProgramFakes::boxes.size());
+  EXPECT_EQ(Told(path, ERROR_SHARING_VIOLATION), ProgramFakes::boxes[0].text);
+  EXPECT_EQ(0u, LogLineWith(ProgramFakes::boxes[0].text).find("000001  "));
 }
 
 TEST(PositionFile, LiesBesideTheStartFolder) {

@@ -8,6 +8,7 @@
 #include "LogStart.h"
 #include "LogTestSupport.h"
 #include "Speaker.h"
+#include "WriteFailureReports.h"
 
 namespace {
 
@@ -93,6 +94,41 @@ TEST_F(FrontEnds, WindowLogStartKeepsTheWindowAndFallsBackToStartFolder) {
   EXPECT_EQ(fakeWindow, LogOwnerWindow);
   EndErrorLog(false);
   EXPECT_EQ(3u, LogLines(folder.File("FeldrunLog.Log")).size());
+}
+
+// A program whose log cannot be written tells the operator once; the lines
+// come again once the file can be written.
+TEST_F(FrontEnds, AProgramLogThatCannotBeWrittenIsToldOnce) {
+  const std::string path = folder.File("Sondrik.Log");
+  {
+    HeldOpenFile other(path);
+    ASSERT_TRUE(other.Held());
+    StartErrorLogWithWindow(false, "1.1", nullptr, "Sondrik", "\\");
+    WriteErrorLog("lost", 1);
+    WriteErrorLog("lost too", 1);
+    ASSERT_EQ(1u, FakeSinks::boxes.size());
+    EXPECT_EQ("WRITE FAIL", FakeSinks::boxes[0].caption);
+    EXPECT_EQ("Cannot write the log file " + path + ": " + SystemReasonText(ERROR_SHARING_VIOLATION) +
+                  "  Nothing is logged while it cannot be written.",
+              FakeSinks::boxes[0].text);
+  }
+  WriteErrorLog("kept", 2);
+  EndErrorLog(false);
+  EXPECT_EQ(1u, FakeSinks::boxes.size());
+  std::vector<std::string> lines = LogLines(path);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find("  kept"));
+  EXPECT_NE(std::string::npos, lines[1].find("PROGRAM END"));
+}
+
+// A card library shows no box: its log only drops the lines.
+TEST_F(FrontEnds, ACardLibraryLogThatCannotBeWrittenShowsNoBox) {
+  HeldOpenFile other(folder.File("TQ27DLL.Log"));
+  ASSERT_TRUE(other.Held());
+  StartErrorLog(true, "5.00", nullptr, "TQ27DLL", "\\SYSTEM\\ERLOGS\\", "TQ27DLL");
+  WriteErrorLog("lost", 1);
+  EndErrorLog(true);
+  EXPECT_TRUE(FakeSinks::boxes.empty());
 }
 
 TEST_F(FrontEnds, BoxesWithoutALog) {

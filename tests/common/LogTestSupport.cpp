@@ -91,3 +91,11 @@ void WriteWholeFile(const std::string& path, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
 }
+
+HeldOpenFile::HeldOpenFile(const std::string& path)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr)) {}
+
+HeldOpenFile::~HeldOpenFile() {
+  if (Held()) CloseHandle(handle_);
+}

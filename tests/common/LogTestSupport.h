@@ -22,6 +22,20 @@ class ScratchFolder {
   char savedStart_[260];
 };
 
+// Holds a file open as another program may, sharing nothing: while it lives
+// every write of the file fails (a sharing violation).
+class HeldOpenFile {
+ public:
+  explicit HeldOpenFile(const std::string& path);
+  ~HeldOpenFile();
+  HeldOpenFile(const HeldOpenFile&) = delete;
+  HeldOpenFile& operator=(const HeldOpenFile&) = delete;
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
 std::string ReadWholeFile(const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);  // on CR LF
 void WriteWholeFile(const std::string& path, const std::string& text);

@@ -79,6 +79,25 @@ TEST_F(Settings, MissingAndPartialValuesLeaveTheOutput) {
   EXPECT_EQ(16, number);
 }
 
+// The first failed write of a whole file gives the reason the operator is told.
+TEST_F(Settings, AWatchKeepsTheFirstFailureOfItsThread) {
+  const AnsiString gone = AnsiString(folder.File("GONE\\X.CFG"));
+  IniWriteWatch outer;
+  EXPECT_TRUE(WriteIniInt(file, "S", "A", 1));
+  EXPECT_EQ(0u, outer.FirstError());
+  {
+    HeldOpenFile other(file.str());
+    ASSERT_TRUE(other.Held());
+    IniWriteWatch inner;
+    EXPECT_FALSE(WriteIniInt(file, "S", "A", 2));
+    EXPECT_FALSE(WriteIniInt(gone, "S", "A", 2));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), inner.FirstError());
+  }
+  EXPECT_EQ(0u, outer.FirstError());  // the inner watch had them
+  EXPECT_FALSE(WriteIniBool(gone, "S", "B", true));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), outer.FirstError());
+}
+
 TEST_F(Settings, BackupCopiesAndReplaces) {
   std::string path = file.str();
   BackupFile(path.c_str());

@@ -88,6 +88,25 @@ TEST_F(FeldrunForm, AFirstStart) {
   EXPECT_FALSE(form_->PanelMessage->Visible());
 }
 
+// A stored place off the desktop (a monitor unplugged since, a hand edit):
+// the window comes onto the work area, and the close stores where it is.
+TEST_F(FeldrunForm, AStoredPlaceOffTheDesktopComesOnScreen) {
+  delete form_;
+  form_ = nullptr;
+  const std::string config = folder_ + "\\FeldrunConfig.cfg";
+  WriteText(config, "[Main Area]\r\nMainScreenPosX=-32768\r\nMainScreenPosY=32767\r\n");
+  form_ = new TMainForm(false);
+  RECT work = {}, window = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(form_->Handle(), &window);
+  EXPECT_GE(window.left, work.left);
+  EXPECT_LE(window.bottom, work.bottom);
+  delete form_;
+  form_ = nullptr;
+  EXPECT_EQ(window.left, static_cast<LONG>(GetPrivateProfileIntA("Main Area", "MainScreenPosX", -1, config.c_str())));
+  EXPECT_EQ(window.top, static_cast<LONG>(GetPrivateProfileIntA("Main Area", "MainScreenPosY", -1, config.c_str())));
+}
+
 TEST_F(FeldrunForm, AClickMarksTheChangeAndARunClearsIt) {
   form_->CheckBoxes[4]->SetChecked(true);
   EXPECT_FALSE(form_->Changed());  // set from code: no click

@@ -17,6 +17,7 @@
 #include "FeldrunInstall.h"
 #include "LogCapture.h"
 #include "LogStart.h"
+#include "WriteFailureReports.h"
 
 namespace {
 
@@ -250,6 +251,26 @@ TEST_F(Installer, OtherBatchFileNamesInTheFileAreNotUsed) {
   // A saved file is written whole again, not patched.
   SaveInstallConfig(left, top);
   EXPECT_EQ(std::string::npos, ReadText(start_ + "\\FeldrunConfig.cfg").find("evil.bat"));
+}
+
+// A settings file that another program holds (or that is read-only): the
+// technician is told once, the log has it, and the file is as it was.
+TEST_F(Installer, ASettingsFileThatCannotBeWrittenIsToldOnce) {
+  const std::string path = start_ + "\\FeldrunConfig.cfg";
+  WriteText(path, "[Main Area]\r\nMainScreenPosX=5\r\n");
+  HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other);
+  EXPECT_FALSE(SaveInstallConfig(310, 42));
+  EXPECT_FALSE(SaveInstallConfig(310, 42));  // the close after a run
+  CloseHandle(other);
+  ASSERT_EQ(1u, FakeSinks::boxes.size());
+  const std::string told = "Cannot write " + path + ": " + SystemReasonText(ERROR_SHARING_VIOLATION) +
+                           "  The changes of this session are not saved in it.";
+  EXPECT_EQ("WRITE FAIL", FakeSinks::boxes[0].caption);
+  EXPECT_EQ(told, FakeSinks::boxes[0].text);
+  ASSERT_FALSE(log_.Texts().empty());
+  EXPECT_EQ(told, log_.Texts().back());
+  EXPECT_EQ("[Main Area]\r\nMainScreenPosX=5\r\n", ReadText(path));
 }
 
 // ---- Real runs through the command processor ---------------------------------

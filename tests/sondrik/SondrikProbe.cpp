@@ -3,6 +3,10 @@
 //     starts the program in folder, waits for its window and for the first
 //     show's hint in the memo, presses "Sniff The PCI Bus", writes the
 //     memo's text to out file and prints "pid=" and the process id;
+//   SondrikProbe unlogged <program> <folder> <out file>
+//     the same with a log that cannot be written: first waits for the
+//     "WRITE FAIL" box, prints "box=" and its text and answers it; fails
+//     when a second such box comes after the sniff;
 //   SondrikProbe compare <memo file> <golden file>
 //     compares the memo's text with the golden report as the window shows
 //     it (user direct addresses masked); prints the first difference;
@@ -58,12 +62,9 @@ HANDLE Start(const char* program, const char* folder, DWORD* processId) {
   return process.hProcess;
 }
 
-int Sniff(const char* program, const char* folder, const char* outFile) {
-  DWORD id = 0;
-  HANDLE process = Start(program, folder, &id);
-  if (!process) return 1;
-  CloseHandle(process);
-  std::printf("pid=%lu\n", id);
+// Waits for the window of the sniffer that runs as id and for the first
+// show's hint, presses "Sniff The PCI Bus" and writes the memo to outFile.
+int SniffIn(DWORD id, const char* outFile) {
   HWND window = WaitForWindow(id, "Quorvane PCI Sniffer    Ver 1.1   ", 30000);
   if (!window) {
     std::printf("no sniffer window\n");
@@ -97,6 +98,42 @@ int Sniff(const char* program, const char* folder, const char* outFile) {
   std::fwrite(text.data(), 1, text.size(), out);
   std::fclose(out);
   std::printf("memo shows %u bytes\n", static_cast<unsigned>(text.size()));
+  return 0;
+}
+
+int Sniff(const char* program, const char* folder, const char* outFile) {
+  DWORD id = probe::StartAndReport(program, folder);
+  return id ? SniffIn(id, outFile) : 1;
+}
+
+// Prints the texts of the box and presses its OK.
+void AnswerBox(HWND box) {
+  std::string text;
+  for (HWND child = FindWindowExA(box, nullptr, "Static", nullptr); child;
+       child = FindWindowExA(box, child, "Static", nullptr))
+    text += WindowText(child);
+  std::printf("box=%s\n", text.c_str());
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// With a log that cannot be written: the box that says so comes at the
+// start, once; the sniffer then works as ever, and no second box follows.
+int Unlogged(const char* program, const char* folder, const char* outFile) {
+  DWORD id = probe::StartAndReport(program, folder);
+  if (!id) return 1;
+  HWND box = WaitForWindow(id, "WRITE FAIL", 30000);
+  if (!box) {
+    std::printf("no WRITE FAIL box\n");
+    return 1;
+  }
+  AnswerBox(box);
+  if (SniffIn(id, outFile) != 0) return 1;
+  Sleep(1000);
+  if (HWND again = WindowOf(id, "WRITE FAIL")) {
+    std::printf("a second WRITE FAIL box\n");
+    AnswerBox(again);
+    return 1;
+  }
   return 0;
 }
 
@@ -212,6 +249,7 @@ int Close(DWORD processId) {
 int main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (argc == 5 && command == "sniff") return Sniff(argv[2], argv[3], argv[4]);
+  if (argc == 5 && command == "unlogged") return Unlogged(argv[2], argv[3], argv[4]);
   if (argc == 4 && command == "compare") return Compare(argv[2], argv[3]);
   if (argc == 4 && command == "second") return Second(argv[2], argv[3]);
   if (argc == 4 && command == "viewer") return Viewer(std::stoul(argv[2]), argv[3], 0);
@@ -219,6 +257,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && command == "ended") return Ended(std::stoul(argv[2]));
   if (argc == 3 && command == "close") return Close(std::stoul(argv[2]));
   std::printf("usage: SondrikProbe sniff <program> <folder> <out file>\n"
+              "       SondrikProbe unlogged <program> <folder> <out file>\n"
               "       SondrikProbe compare <memo file> <golden file>\n"
               "       SondrikProbe second <program> <folder>\n"
               "       SondrikProbe viewer <process id> <out file> [previous viewer id]\n"

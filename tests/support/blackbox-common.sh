@@ -49,3 +49,15 @@ blackbox_arguments() {  # bin-folder shots-folder
   wine=${TQ_WINE:-/usr/lib/wine/wine64}
   mkdir -p "$shots"
 }
+
+# Makes a file read-only for the programs of this run: without the write
+# permission, or, for the administrator (who writes such files all the
+# same), immutable. Fails when neither can be done here.
+make_read_only() {
+  chmod a-w "$1"
+  [ ! -w "$1" ] || chattr +i "$1" 2>/dev/null
+}
+
+# Makes a folder's files writable again (those of an earlier run included),
+# so that it can be removed.
+writable_again() { [ ! -e "$1" ] || chattr -R -i "$1" 2>/dev/null || true; }

@@ -7,6 +7,8 @@
 //   Tq31Probe captions <pid>                  prints every visible window's caption
 //   Tq31Probe rect <pid> <caption start>      prints the window's screen rectangle
 //                                              as WxH+X+Y
+//   Tq31Probe workarea                        prints the main monitor's work area
+//                                              as left top right bottom
 //   Tq31Probe page <pid> <caption> <index>    shows that page of the window's tabs
 //   Tq31Probe texts <pid> <caption start>     prints the window's control texts
 //   Tq31Probe shown <pid> <caption start>     the same, only those an operator sees
@@ -146,6 +148,12 @@ int Page(DWORD pid, const char* caption, int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "workarea") {
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("%ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
+    return 0;
+  }
   if (argc < 3) {
     std::printf("usage: see the source\n");
     return 2;

@@ -20,24 +20,9 @@ rm -rf "$work" "$work"*Tq31Last.pos
 mkdir -p "$work" "$shots"
 fail() { echo "FAILED: $*"; exit 1; }
 
-probe() { run_probe "$bin/Tq31Probe.exe" "$@"; }
-running=()
-start() {  # folder -> pid in $pid
-  probe start "$(winpath "$1/Tq31P.exe")" "$(winpath "$1")" >/dev/null || fail "start in $1: $(cat "$work/probe.out")"
-  pid=$(sed -n 's/^pid=//p' "$work/probe.out" | tr -d '\r')
-  running+=("$pid")
-}
-cleanup() {
-  for p in "${running[@]}"; do "$wine" "$bin/Tq31Probe.exe" kill "$p" >/dev/null 2>&1 </dev/null || true; done
-}
-trap cleanup EXIT
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/blackbox-tq31p.sh"
+trap kill_started EXIT
 
-# A program folder: Tq31P.exe, optionally the card library and the bus DLL.
-lay_out() {  # folder, with-library
-  mkdir -p "$1/SYSTEM/ERLOGS"
-  cp "$bin/Tq31P.exe" "$1/"
-  if [ "$2" = yes ]; then cp "$bin/TQ31DLL.dll" "$bin/TqSimBus.dll" "$1/"; fi
-}
 caption_of() { probe window "$1" "$2" | sed -n 's/^caption=//p'; }
 expect_in() {  # file, text
   grep -qF -- "$2" "$1" || fail "\"$2\" not in $1"

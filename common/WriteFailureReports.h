@@ -1,0 +1,23 @@
+#pragma once
+// Telling the operator that a file the program keeps cannot be written, so
+// that what the session changed is not lost without a word: one box for
+// each file in the life of the process, naming the file and the system's
+// reason.
+#include <windows.h>
+
+#include <string>
+
+#include "AnsiString.h"
+
+constexpr const char* WriteFailCaption = "WRITE FAIL";
+
+// The system's text for an error code on one line ("Access denied.").
+std::string SystemReasonText(DWORD error);
+
+// A settings or set-up file: the box, and the same text in the log.
+void ReportUnwrittenFile(const AnsiString& path, DWORD error);
+
+// A program's own log: the box alone. The log start of a program hands it
+// to its log; a card library's log never gets it, since a card library
+// shows no box.
+void ReportUnwritableLog(const char* path, unsigned long error);

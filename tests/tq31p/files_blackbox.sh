@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Black-box runs of the real Tq31P.exe under Wine and Xvfb (card library,
+# no cards: two simulated cards) with files an operator may meet:
+#   1. a position file whose places lie off the desktop (a monitor unplugged
+#      since, a hand edit: -32768, 32767): the main window and the card window
+#      come up inside the work area, a card window whose title bar can still
+#      be reached stays exactly where it was, and the close writes the places
+#      the windows have;
+#   2. a configuration file that cannot be written at the close (read-only):
+#      a "WRITE FAIL" box naming the file and the reason shows before the
+#      process ends, and the log has the line.
+# Arguments: bin folder, screenshot folder. Ends with 77 (skipped) where no
+# file can be made read-only for this user.
+set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
+bin=$1
+shots=$2
+wine=${TQ_WINE:-/usr/lib/wine/wine64}
+work=$bin/tq31p-files-blackbox
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/blackbox-tq31p.sh"
+writable_again "$work"
+rm -rf "$work" "$work"*Tq31Last.pos
+mkdir -p "$work" "$shots"
+fail() { echo "FAILED: $*"; exit 1; }
+trap 'kill_started; writable_again "$work"' EXIT
+unset TQ_SIMULATED_BUS
+
+read -r work_left work_top work_right work_bottom < <(probe workarea)
+rect_of() { probe rect "$1" "$2" | tail -n 1; }  # "WxH+X+Y"
+inside() {  # rectangle, what
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  ((x >= work_left && y >= work_top && x + w <= work_right && y + h <= work_bottom)) ||
+    fail "$2 at $1 lies outside the work area $work_left,$work_top-$work_right,$work_bottom"
+}
+key() {  # file, key -> value
+  sed -n "s/^$2=//p" "$1" | tr -d '\r'
+}
+
+# 1. Places off the desktop.
+off=$work/offscreen
+lay_out "$off" yes
+printf '[Position Area Main]\r\nLeft=-32768\r\nTop=32767\r\n[Card Position Area CardNum_0]\r\nCard 1_left=32767\r\nCard 1_top=-32768\r\nCard 1_WasVisible=YES\r\n[Card Position Area CardNum_1]\r\nCard 2_left=-100\r\nCard 2_top=60\r\nCard 2_WasVisible=YES\r\n' \
+  >"${off}Tq31Last.pos"
+start "$off"
+probe window "$pid" "TQ31 Card 2" >/dev/null || fail "no card window 2"
+main_rect=$(rect_of "$pid" "Tq31App")
+card1_rect=$(rect_of "$pid" "TQ31 Card 1")
+card2_rect=$(rect_of "$pid" "TQ31 Card 2")
+inside "$main_rect" "the main window"
+inside "$card1_rect" "card window 1"
+[[ $card2_rect == *+-100+60 ]] || fail "card window 2, its title bar on screen, moved to $card2_rect"
+sleep 1
+import -window root "$shots/tq31p-offscreen-places.png" 2>/dev/null || true
+probe close "$pid" | grep -q "exit=" || fail "close"
+pos=${off}Tq31Last.pos
+main_left=$(key "$pos" Left)
+main_top=$(key "$pos" Top)
+[[ $main_rect == *+$main_left+$main_top ]] || fail "the main window's place written as $main_left,$main_top; it was at $main_rect"
+[[ $card1_rect == *+$(key "$pos" "Card 1_left")+$(key "$pos" "Card 1_top") ]] || fail "card window 1's place written: $(cat "$pos")"
+[ "$(key "$pos" "Card 2_left"),$(key "$pos" "Card 2_top")" = "-100,60" ] || fail "card window 2's place rewritten"
+echo "1. places off the desktop: main window at $main_rect, card window 1 at $card1_rect, card window 2 kept at $card2_rect; the file has them"
+
+# 2. A configuration file that cannot be written at the close.
+ro=$work/readonly
+lay_out "$ro" yes
+config=$ro/TQ31CFG.CFG
+printf '[BITSYNC_0_0]\r\nBitrate=123456\r\n' >"$config"
+make_read_only "$config" || { echo "SKIPPED: no file can be made read-only for $(id -un) here"; exit 77; }
+before=$(md5sum <"$config")
+start "$ro"
+probe window "$pid" "Tq31App" >/dev/null || fail "no main window"
+# The close waits for the process to end; the box is answered meanwhile.
+"$wine" "$bin/Tq31Probe.exe" close "$pid" >"$work/close.out" 2>&1 </dev/null &
+closing=$!
+for _ in $(seq 100); do
+  probe captions "$pid" | grep -q "^WRITE FAIL" && break
+  sleep 0.2
+done
+import -window root "$shots/tq31p-readonly-config-box.png" 2>/dev/null || true
+box=$(probe box "$pid" "WRITE FAIL") || fail "no WRITE FAIL box at the close: $box"
+wait "$closing" || fail "the process did not end after the box: $(tr -d '\r' <"$work/close.out")"
+grep -q "exit=" "$work/close.out" || fail "close: $(tr -d '\r' <"$work/close.out")"
+told=${box#text=}
+case "$told" in
+  "Cannot write $(winpath "$config"): "*[Dd]enied*"  The changes of this session are not saved in it.") ;;
+  *) fail "box text: \"$told\"" ;;
+esac
+log=$ro/SYSTEM/ERLOGS/Tq31App.Log
+grep -qF "$told" "$log" || fail "not in the log: $told"
+grep -q "PROGRAM END" "$log" || fail "the log did not end"
+[ "$(md5sum <"$config")" = "$before" ] || fail "the read-only file changed"
+echo "2. a read-only configuration file at the close: \"$told\" shown before the end and logged"
+echo "blackbox run passed"
