@@ -8,6 +8,7 @@
 #include "Tq26PGlobals.h"
 #include "Tq26PSetupFiles.h"
 #include "Tq27MmiForm.h"
+#include "WindowOnScreen.h"
 #include "progtq27unit.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "Tq31Globals.h"
 #include "Tq31MmiForm.h"
 #include "Tq31SetupKeys.h"
+#include "WindowOnScreen.h"
 #include "YearTimer.h"
 
 namespace {
