@@ -1,21 +1,22 @@
 #include "BitsyncLaMmiForm.h"
 
+#include <tuple>
+
 #include "BitsyncLaPanelLogic.h"
 #include "LogStart.h"
+#include "PanelRows.h"
 #include "Tq26PGlobals.h"
-#include "Tq27MmiForm.h"
 
 namespace {
 constexpr int kRow = 13;          // one row of text
 constexpr int kLampWidth = 16, kLampHeight = 9;
-constexpr int kValueLeft = 104, kValueWidth = 108;
+constexpr PanelRows kRows{1, kRow, 6, 0, 104, 108, kRow};
 constexpr int kLampsLeft = 92, kLampStep = 20;  // the lamp rows of the BIT panel
 }  // namespace
 
-TBitsyncLaMmiForm::TBitsyncLaMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card,
-                                     Tq27LinkAnalysisRecord* linkAnalysis, Tq27BitsyncSetup* setup)
-    : TForm(FormSpec().Border(bsNone).StayOnTop().Size(227, 390).Color(clNavy)),
-      cardWindow_(cardWindow),
+TBitsyncLaMmiForm::TBitsyncLaMmiForm(TControl* host, int card, Tq27LinkAnalysisRecord* linkAnalysis,
+                                     Tq27BitsyncSetup* setup)
+    : TCardPanel(FormSpec().Border(bsNone).StayOnTop().Size(227, 390).Color(clNavy)),
       card_(card),
       setup_(setup),
       linkAnalysis_(linkAnalysis) {
@@ -41,60 +42,39 @@ TBitsyncLaMmiForm::TBitsyncLaMmiForm(TControl* host, TTq27MmiForm* cardWindow, i
                                             .Align(alTop)
                                             .Bounds(0, 0, 0, 6 * kRow + 3)
                                             .Hint("Right click to change ber functions"));
-  top = 1;
-  AddCaption(Panel2, 6, top, "LabelBertModeLabel", "Bert Mode");
-  LabelBertMode = AddValue(Panel2, kValueLeft, top, kValueWidth, "LabelBertMode");
-  LabelPatternSourceLabel = AddCaption(Panel2, 6, top += kRow, "LabelPatternSourceLabel", "Pattern Source");
-  LabelPatternSource = AddValue(Panel2, kValueLeft, top, kValueWidth, "LabelPatternSource");
-  LabelPrnPattern = AddCaption(Panel2, 6, top += kRow, "LabelPrnPattern", "PRN Pattern");
-  LabelPatternBit = AddValue(Panel2, kValueLeft, top, kValueWidth, "LabelPatternBit");
-  LabelFErrorLabel = AddCaption(Panel2, 6, top += kRow, "LabelFErrorLabel", "Forced Error");
-  LabelForcedError = AddValue(Panel2, kValueLeft, top, kValueWidth, "LabelForcedError");
-  LabelErrorCountLabel = AddCaption(Panel2, 6, top += kRow, "LabelErrorCountLabel", "Error Count");
-  LabelErrorCount = AddValue(Panel2, kValueLeft, top, kValueWidth, "LabelErrorCount");
-  LabelBerLabel = AddCaption(Panel2, 6, top += kRow, "LabelBerLabel", "BER");
-  LabelBer = AddValue(Panel2, kValueLeft, top, kValueWidth, "LabelBer");
-  // The four settings are clicked: black fields as on the set-up panel.
-  for (TLabel* field : {LabelBertMode, LabelPatternSource, LabelPatternBit, LabelForcedError}) {
-    field->SetColor(clBlack);
-    field->SetFontColor(clYellow);
-  }
+  // Black fields as on the set-up panel: the four settings are clicked; the
+  // two counts take the panel's colours.
+  LabelBertMode = AddRow(Panel2, 0, "LabelBertModeLabel", "Bert Mode", "LabelBertMode").second;
+  std::tie(LabelPatternSourceLabel, LabelPatternSource) =
+      AddRow(Panel2, 1, "LabelPatternSourceLabel", "Pattern Source", "LabelPatternSource");
+  std::tie(LabelPrnPattern, LabelPatternBit) = AddRow(Panel2, 2, "LabelPrnPattern", "PRN Pattern", "LabelPatternBit");
+  std::tie(LabelFErrorLabel, LabelForcedError) =
+      AddRow(Panel2, 3, "LabelFErrorLabel", "Forced Error", "LabelForcedError");
+  std::tie(LabelErrorCountLabel, LabelErrorCount) =
+      AddRow(Panel2, 4, "LabelErrorCountLabel", "Error Count", "LabelErrorCount");
+  std::tie(LabelBerLabel, LabelBer) = AddRow(Panel2, 5, "LabelBerLabel", "BER", "LabelBer");
   panelValues_ = {LabelErrorCount, LabelBer};
 
   Panel3 = new TPanel(PanelLinkAnalysis, ControlSpec().Name("Panel3").Align(alTop).Bounds(0, 0, 0, 5 * kRow + 3));
   top = 1;
-  AddCaption(Panel3, 6, top, "LabelBitLabel", "BIT");
-  int left = kLampsLeft;
-  ShapeBit0 = AddLamp(Panel3, left, top, "ShapeBit0", "Overall Health Flag");
-  ShapeBit7 = AddLamp(Panel3, left += kLampStep, top, "ShapeBit7", "Synchronization Flag");
-  ShapeBit5 = AddLamp(Panel3, left += kLampStep, top, "ShapeBit5", "Power Source Error");
-  ShapeBit4 = AddLamp(Panel3, left += kLampStep, top, "ShapeBit4", "Serial Error");
-  ShapeBit3 = AddLamp(Panel3, left += kLampStep, top, "ShapeBit3", "Hardware Error");
-  ShapeBit1 = AddLamp(Panel3, left += kLampStep, top, "ShapeBit1", "Power-Up BIT Error");
-  AddCaption(Panel3, 6, top += kRow, "LabelCommsLabel", "Communications");
-  left = kLampsLeft;
-  ShapeSintf4 = AddLamp(Panel3, left, top, "ShapeSintf4", "Overflow");
-  ShapeSintf3 = AddLamp(Panel3, left += kLampStep, top, "ShapeSintf3", "Semantic Error");
-  ShapeSintf2 = AddLamp(Panel3, left += kLampStep, top, "ShapeSintf2", "Syntax Error");
-  ShapeSintf1 = AddLamp(Panel3, left += kLampStep, top, "ShapeSintf1", "Protocol Error");
+  AddLampRow(Panel3, top, "LabelBitLabel", "BIT",
+             {{&ShapeBit0, "ShapeBit0", "Overall Health Flag"}, {&ShapeBit7, "ShapeBit7", "Synchronization Flag"},
+              {&ShapeBit5, "ShapeBit5", "Power Source Error"}, {&ShapeBit4, "ShapeBit4", "Serial Error"},
+              {&ShapeBit3, "ShapeBit3", "Hardware Error"}, {&ShapeBit1, "ShapeBit1", "Power-Up BIT Error"}});
+  AddLampRow(Panel3, top += kRow, "LabelCommsLabel", "Communications",
+             {{&ShapeSintf4, "ShapeSintf4", "Overflow"}, {&ShapeSintf3, "ShapeSintf3", "Semantic Error"},
+              {&ShapeSintf2, "ShapeSintf2", "Syntax Error"}, {&ShapeSintf1, "ShapeSintf1", "Protocol Error"}});
   AddCaption(Panel3, 6, top += kRow, "LabelSwVersionLabel", "SW Version");
   LabelSwVersionStatus = AddValue(Panel3, kLampsLeft, top, 60, "LabelSwVersionStatus");
   panelValues_.push_back(LabelSwVersionStatus);
-  AddCaption(Panel3, 6, top += kRow, "LabelPcmGenLabel", "PCM GEN");
-  left = kLampsLeft;
-  ShapeGen6 = AddLamp(Panel3, left, top, "ShapeGen6", "Link Analysis Active");
-  ShapeGen4 = AddLamp(Panel3, left += kLampStep, top, "ShapeGen4", "Signal Within Range");
-  ShapeGen3 = AddLamp(Panel3, left += kLampStep, top, "ShapeGen3", "Es/No Within Range");
-  ShapeGen2 = AddLamp(Panel3, left += kLampStep, top, "ShapeGen2", "Offset Frequency");
-  ShapeGen1 = AddLamp(Panel3, left += kLampStep, top, "ShapeGen1", "Symbol Tracker");
-  AddCaption(Panel3, 6, top += kRow, "LabelPowerMonLabel", "Power Mon");
-  left = kLampsLeft;
-  ShapePw5 = AddLamp(Panel3, left, top, "ShapePw5", "+3.3 VDC");
-  ShapePw4 = AddLamp(Panel3, left += kLampStep, top, "ShapePw4", "-5VDC (Analog Ref)");
-  ShapePw3 = AddLamp(Panel3, left += kLampStep, top, "ShapePw3", "+5VDC (Analog Ref)");
-  ShapePw2 = AddLamp(Panel3, left += kLampStep, top, "ShapePw2", "- 12 VDC");
-  ShapePw1 = AddLamp(Panel3, left += kLampStep, top, "ShapePw1", "+ 12 VDC");
-  ShapePw0 = AddLamp(Panel3, left += kLampStep, top, "ShapePw0", "VCC (5 VDC)");
+  AddLampRow(Panel3, top += kRow, "LabelPcmGenLabel", "PCM GEN",
+             {{&ShapeGen6, "ShapeGen6", "Link Analysis Active"}, {&ShapeGen4, "ShapeGen4", "Signal Within Range"},
+              {&ShapeGen3, "ShapeGen3", "Es/No Within Range"}, {&ShapeGen2, "ShapeGen2", "Offset Frequency"},
+              {&ShapeGen1, "ShapeGen1", "Symbol Tracker"}});
+  AddLampRow(Panel3, top += kRow, "LabelPowerMonLabel", "Power Mon",
+             {{&ShapePw5, "ShapePw5", "+3.3 VDC"}, {&ShapePw4, "ShapePw4", "-5VDC (Analog Ref)"},
+              {&ShapePw3, "ShapePw3", "+5VDC (Analog Ref)"}, {&ShapePw2, "ShapePw2", "- 12 VDC"},
+              {&ShapePw1, "ShapePw1", "+ 12 VDC"}, {&ShapePw0, "ShapePw0", "VCC (5 VDC)"}});
 
   PanelDisables = new TPanel(PanelLinkAnalysis, ControlSpec().Name("PanelDisables").Align(alTop).Bounds(0, 0, 0, 4 * 14 + 3));
   auto addBox = [this](TControl* parent, int boxTop, const char* name, const char* caption) {
@@ -110,17 +90,11 @@ TBitsyncLaMmiForm::TBitsyncLaMmiForm(TControl* host, TTq27MmiForm* cardWindow, i
 
   Panel1 = new TPanel(PanelLinkAnalysis,
                       ControlSpec().Name("Panel1").Align(alTop).Bounds(0, 0, 0, 5 * kRow + 3).Hint("Link Analysis Data"));
-  top = 1;
-  AddCaption(Panel1, 6, top, "LabelBitRateLabel", "Bit Rate");
-  LabelBitRate = AddValue(Panel1, kValueLeft, top, kValueWidth, "LabelBitRate");
-  AddCaption(Panel1, 6, top += kRow, "LabelClockCountLabel", "Clock Count");
-  LabelClockCount = AddValue(Panel1, kValueLeft, top, kValueWidth, "LabelClockCount");
-  AddCaption(Panel1, 6, top += kRow, "LabelOffsetFreqLabel", "Offset Freq (Hz)");
-  LabelOffsetFreq = AddValue(Panel1, kValueLeft, top, kValueWidth, "LabelOffsetFreq");
-  AddCaption(Panel1, 6, top += kRow, "LabelSignalVoltageLabel", "AGC Threshold (V)");
-  LabelSignalVoltage = AddValue(Panel1, kValueLeft, top, kValueWidth, "LabelSignalVoltage");
-  AddCaption(Panel1, 6, top += kRow, "LabelEsNoLabel", "Es/No (dB)");
-  LabelEsNo = AddValue(Panel1, kValueLeft, top, kValueWidth, "LabelEsNo");
+  LabelBitRate = AddRow(Panel1, 0, "LabelBitRateLabel", "Bit Rate", "LabelBitRate").second;
+  LabelClockCount = AddRow(Panel1, 1, "LabelClockCountLabel", "Clock Count", "LabelClockCount").second;
+  LabelOffsetFreq = AddRow(Panel1, 2, "LabelOffsetFreqLabel", "Offset Freq (Hz)", "LabelOffsetFreq").second;
+  LabelSignalVoltage = AddRow(Panel1, 3, "LabelSignalVoltageLabel", "AGC Threshold (V)", "LabelSignalVoltage").second;
+  LabelEsNo = AddRow(Panel1, 4, "LabelEsNoLabel", "Es/No (dB)", "LabelEsNo").second;
   for (TLabel* value : {LabelBitRate, LabelClockCount, LabelOffsetFreq, LabelSignalVoltage, LabelEsNo})
     panelValues_.push_back(value);
 
@@ -133,8 +107,7 @@ TBitsyncLaMmiForm::TBitsyncLaMmiForm(TControl* host, TTq27MmiForm* cardWindow, i
   LabelPatternBit->OnClick = [this](TObject* s) { LabelPatternBitClick(s); };
   LabelForcedError->OnClick = [this](TObject* s) { LabelForcedErrorClick(s); };
 
-  DockInto(host);
-  SetAlign(alClient);
+  FillHost(host);
   PanelLinkAnalysis->Realign();
 }
 
@@ -148,9 +121,26 @@ TLabel* TBitsyncLaMmiForm::AddValue(TControl* parent, int left, int top, int wid
   return new TLabel(parent, ControlSpec().Bounds(left, top, width, kRow).Name(name));
 }
 
+std::pair<TLabel*, TLabel*> TBitsyncLaMmiForm::AddRow(TControl* parent, int row, const char* captionName,
+                                                      const char* caption, const char* valueName) {
+  std::pair<TLabel*, TLabel*> labels = kRows.Add(parent, row, captionName, caption, valueName);
+  captions_.push_back(labels.first);
+  return labels;
+}
+
 TShape* TBitsyncLaMmiForm::AddLamp(TControl* parent, int left, int top, const char* name, const char* meaning) {
   return new TShape(parent,
                     ControlSpec().Bounds(left, top + 2, kLampWidth, kLampHeight).Name(name).Hint(meaning).Color(LampOff));
+}
+
+void TBitsyncLaMmiForm::AddLampRow(TControl* parent, int top, const char* captionName, const char* caption,
+                                   std::initializer_list<LampSpec> lamps) {
+  AddCaption(parent, 6, top, captionName, caption);
+  int left = kLampsLeft;
+  for (const LampSpec& lamp : lamps) {
+    *lamp.shape = AddLamp(parent, left, top, lamp.name, lamp.meaning);
+    left += kLampStep;
+  }
 }
 
 TShape* TBitsyncLaMmiForm::AddLabelledLamp(TControl* parent, int top, const char* name, const char* meaning) {
@@ -226,40 +216,19 @@ void TBitsyncLaMmiForm::ShowBitLamps() {
 void TBitsyncLaMmiForm::ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour) {
   SetColor(panelColour);
   for (TPanel* panel : {PanelLinkAnalysis, PanelLeds, Panel2, Panel3, PanelDisables, Panel1}) panel->SetColor(panelColour);
-  for (TLabel* caption : captions_) {
-    caption->SetColor(panelColour);
-    caption->SetFontColor(labelColour);
-  }
-  for (TCheckBox* box : checkBoxes_) {
-    box->SetColor(panelColour);
-    box->SetFontColor(labelColour);
-  }
-  for (TLabel* value : panelValues_) {
-    value->SetColor(panelColour);
-    value->SetFontColor(valueColour);
-  }
+  PaintLabels(captions_, panelColour, labelColour);
+  PaintLabels(checkBoxes_, panelColour, labelColour);
+  PaintLabels(panelValues_, panelColour, valueColour);
   for (TLabel* field : {LabelPatternSource, LabelPatternBit, LabelForcedError}) field->SetFontColor(valueColour);
 }
 
-void TBitsyncLaMmiForm::LabelBertModeClick(TObject*) {
-  ToggleBertSetting(*setup_, BertSetting::BertMode);
-  Edited();
-}
+void TBitsyncLaMmiForm::LabelBertModeClick(TObject*) { ToggleAndTell(BertSetting::BertMode); }
 
-void TBitsyncLaMmiForm::LabelPatternSourceClick(TObject*) {
-  ToggleBertSetting(*setup_, BertSetting::PatternSource);
-  Edited();
-}
+void TBitsyncLaMmiForm::LabelPatternSourceClick(TObject*) { ToggleAndTell(BertSetting::PatternSource); }
 
-void TBitsyncLaMmiForm::LabelPatternBitClick(TObject*) {
-  ToggleBertSetting(*setup_, BertSetting::PatternBit);
-  Edited();
-}
+void TBitsyncLaMmiForm::LabelPatternBitClick(TObject*) { ToggleAndTell(BertSetting::PatternBit); }
 
-void TBitsyncLaMmiForm::LabelForcedErrorClick(TObject*) {
-  ToggleBertSetting(*setup_, BertSetting::ForcedError);
-  Edited();
-}
+void TBitsyncLaMmiForm::LabelForcedErrorClick(TObject*) { ToggleAndTell(BertSetting::ForcedError); }
 
 void TBitsyncLaMmiForm::CheckBoxNrzlDisableUnlockClick(TObject*) {
   if (editing_) return;
@@ -271,8 +240,12 @@ void TBitsyncLaMmiForm::CheckBoxNrzlDisableUnlockClick(TObject*) {
   editing_ = false;
 }
 
+void TBitsyncLaMmiForm::ToggleAndTell(BertSetting setting) {
+  ToggleBertSetting(*setup_, setting);
+  Edited();
+}
+
 void TBitsyncLaMmiForm::Edited() {
-  if (!cardWindow_ || !cardWindow_->Handle()) return;
-  SendMessageA(cardWindow_->Handle(), WM_TQ27_LINKANALYSIS_EDITED, 0, 0);
+  if (!TellEdited()) return;
   ShowSetup();
 }

@@ -1,22 +1,24 @@
 #pragma once
 // The link-analysis page of a TQ27 card window: status and built-in-test
 // lamps, the link-analysis values, and the BERT and output-disable settings
-// of the card's set-up, edited in place; each edit tells the card window by
-// message 710.
+// of the card's set-up, edited in place; each edit tells the card window
+// (OnEdited; the card window's message 710).
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "BitsyncLaPanelLogic.h"
+#include "CardPanel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
 #include "StdCtrls.h"
 #include "Tq27Api.h"
 #include "progtq27unit.h"
 
-class TTq27MmiForm;
-
-class TBitsyncLaMmiForm : public TForm {
+class TBitsyncLaMmiForm : public TCardPanel {
  public:
-  // host: the card window's PanelAnalysis; cardWindow receives the edits
-  // (may be null); linkAnalysis and setup: the card slot's records.
-  TBitsyncLaMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, Tq27LinkAnalysisRecord* linkAnalysis,
-                    Tq27BitsyncSetup* setup);
+  // host: the card window's PanelAnalysis; linkAnalysis and setup: the card
+  // slot's records.
+  TBitsyncLaMmiForm(TControl* host, int card, Tq27LinkAnalysisRecord* linkAnalysis, Tq27BitsyncSetup* setup);
 
   void ShowSetup();
   void ShowLinkValues();
@@ -92,13 +94,24 @@ class TBitsyncLaMmiForm : public TForm {
   void OnShow() override;
 
  private:
+  void ToggleAndTell(BertSetting setting);
   void Edited();
   TLabel* AddCaption(TControl* parent, int left, int top, const char* name, const char* caption);
   TLabel* AddValue(TControl* parent, int left, int top, int width, const char* name);
+  // A caption/value row of Panel2 or Panel1; the caption takes the label colour.
+  std::pair<TLabel*, TLabel*> AddRow(TControl* parent, int row, const char* captionName, const char* caption,
+                                     const char* valueName);
   TShape* AddLamp(TControl* parent, int left, int top, const char* name, const char* meaning);
+  struct LampSpec {
+    TShape** shape;
+    const char* name;
+    const char* meaning;
+  };
+  // A caption and its lamps, left to right.
+  void AddLampRow(TControl* parent, int top, const char* captionName, const char* caption,
+                  std::initializer_list<LampSpec> lamps);
   TShape* AddLabelledLamp(TControl* parent, int top, const char* name, const char* meaning);
 
-  TTq27MmiForm* cardWindow_;
   int card_;
   bool editing_ = false;
   Tq27BitsyncSetup* setup_;

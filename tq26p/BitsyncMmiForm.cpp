@@ -1,21 +1,21 @@
 #include "BitsyncMmiForm.h"
 
+#include <tuple>
+
 #include "BitsyncPanelLogic.h"
 #include "PanelRows.h"
 #include "Prompts.h"
 #include "Speaker.h"
 #include "Tq26PGlobals.h"
-#include "Tq27MmiForm.h"
 #include "Tq27SetupTables.h"
 
 namespace {
 constexpr PanelRows kRows{22, 18, 8, 96, 108, 108, 15};
 }  // namespace
 
-TBitsyncMmiForm::TBitsyncMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, Tq27BitsyncSetup* setup,
-                                 uint8_t* quickReact, bool extendedInputs)
-    : TForm(FormSpec().Border(bsNone).StayOnTop().Size(227, 170).Color(clNavy)),
-      cardWindow_(cardWindow),
+TBitsyncMmiForm::TBitsyncMmiForm(TControl* host, int card, Tq27BitsyncSetup* setup, uint8_t* quickReact,
+                                 bool extendedInputs)
+    : TCardPanel(FormSpec().Border(bsNone).StayOnTop().Size(227, 170).Color(clNavy)),
       card_(card),
       setup_(setup),
       quickReact_(quickReact),
@@ -27,20 +27,16 @@ TBitsyncMmiForm::TBitsyncMmiForm(TControl* host, TTq27MmiForm* cardWindow, int c
   Panel1 = new TPanel(this, ControlSpec().Name("Panel1").Align(alClient).Hint("Right click to set up the bitsync"));
   LabelIBitsyncLabel =
       new TLabel(Panel1, ControlSpec().Bounds(8, 3, 0, 0).Name("LabelIBitsyncLabel").Caption("Bitsync").Font(clYellow, true));
-  Label1 = new TLabel(Panel1, kRows.Caption(0, "Label1", "Bit Rate"));
-  LabelBitrate = new TLabel(Panel1, kRows.Value(0, "LabelBitrate"));
-  StaticText14 = new TStaticText(Panel1, kRows.Caption(1, "StaticText14", "Input Source"));
-  LabelSource = new TLabel(Panel1, kRows.Value(1, "LabelSource"));
-  StaticText38 = new TStaticText(Panel1, kRows.Caption(2, "StaticText38", "Input Code"));
-  LabelInputCode = new TLabel(Panel1, kRows.Value(2, "LabelInputCode"));
-  StaticText49 = new TStaticText(Panel1, kRows.Caption(3, "StaticText49", "Loop Width"));
-  LabelBw = new TLabel(Panel1, kRows.Value(3, "LabelBw"));
-  Label2 = new TLabel(Panel1, kRows.Caption(4, "Label2", "Filter Method"));
-  LabelFilterMethod = new TLabel(Panel1, kRows.Value(4, "LabelFilterMethod"));
-  StaticTextOutputCode = new TStaticText(Panel1, kRows.Caption(5, "StaticTextOutputCode", "Tape Output Code"));
-  LabelOutputCode = new TLabel(Panel1, kRows.Value(5, "LabelOutputCode"));
-  StaticTextQuickReact = new TStaticText(Panel1, kRows.Caption(6, "StaticTextQuickReact", "Quick React"));
-  LabelQuickReact = new TLabel(Panel1, kRows.Value(6, "LabelQuickReact"));
+  std::tie(Label1, LabelBitrate) = kRows.Add(Panel1, 0, "Label1", "Bit Rate", "LabelBitrate");
+  std::tie(StaticText14, LabelSource) = kRows.Add<TStaticText>(Panel1, 1, "StaticText14", "Input Source", "LabelSource");
+  std::tie(StaticText38, LabelInputCode) =
+      kRows.Add<TStaticText>(Panel1, 2, "StaticText38", "Input Code", "LabelInputCode");
+  std::tie(StaticText49, LabelBw) = kRows.Add<TStaticText>(Panel1, 3, "StaticText49", "Loop Width", "LabelBw");
+  std::tie(Label2, LabelFilterMethod) = kRows.Add(Panel1, 4, "Label2", "Filter Method", "LabelFilterMethod");
+  std::tie(StaticTextOutputCode, LabelOutputCode) =
+      kRows.Add<TStaticText>(Panel1, 5, "StaticTextOutputCode", "Tape Output Code", "LabelOutputCode");
+  std::tie(StaticTextQuickReact, LabelQuickReact) =
+      kRows.Add<TStaticText>(Panel1, 6, "StaticTextQuickReact", "Quick React", "LabelQuickReact");
   CheckBox90DegClkOut = new TCheckBox(
       Panel1, ControlSpec().Bounds(kRows.captionLeft, kRows.top + 7 * kRows.step, 200, 16).Name("CheckBox90DegClkOut").Caption("90 Deg Clk Out"));
 
@@ -52,8 +48,7 @@ TBitsyncMmiForm::TBitsyncMmiForm(TControl* host, TTq27MmiForm* cardWindow, int c
   LabelOutputCode->OnClick = [this](TObject* s) { LabelOutputCodeClick(s); };
   LabelQuickReact->OnClick = [this](TObject* s) { LabelQuickReactClick(s); };
   CheckBox90DegClkOut->OnClick = [this](TObject* s) { CheckBox90DegClkOutClick(s); };
-  DockInto(host);
-  SetAlign(alClient);
+  FillHost(host);
 }
 
 void TBitsyncMmiForm::OnCreate() {
@@ -131,35 +126,30 @@ void TBitsyncMmiForm::CheckBox90DegClkOutClick(TObject*) {
 }
 
 void TBitsyncMmiForm::SubMenuInputSourceClick(TObject* sender) {
-  TMenuItem* item = AsMenuItem(sender);
-  if (!item) return;
-  ChooseInputSource(*setup_, item->Tag());
-  Edited();
+  ChooseFromMenu(sender, [this](int tag) { ChooseInputSource(*setup_, tag); });
 }
 
 void TBitsyncMmiForm::SubMenuInputCodeClick(TObject* sender) {
-  TMenuItem* item = AsMenuItem(sender);
-  if (!item) return;
-  ChooseInputCode(*setup_, item->Tag(), ExtendedBandwidthMarker);
-  Edited();
+  ChooseFromMenu(sender, [this](int tag) { ChooseInputCode(*setup_, tag, ExtendedBandwidthMarker); });
 }
 
 void TBitsyncMmiForm::SubMenuLoopBandwidthClick(TObject* sender) {
-  TMenuItem* item = AsMenuItem(sender);
-  if (!item) return;
-  ChooseLoopBandwidth(*setup_, item->Tag(), ExtendedBandwidthMarker);
-  Edited();
+  ChooseFromMenu(sender, [this](int tag) { ChooseLoopBandwidth(*setup_, tag, ExtendedBandwidthMarker); });
 }
 
 void TBitsyncMmiForm::SubMenuOutputCodeClick(TObject* sender) {
+  ChooseFromMenu(sender, [this](int tag) { ChooseOutputCode(*setup_, tag); });
+}
+
+// A sender that is no menu item changes nothing.
+void TBitsyncMmiForm::ChooseFromMenu(TObject* sender, const std::function<void(int tag)>& choose) {
   TMenuItem* item = AsMenuItem(sender);
   if (!item) return;
-  ChooseOutputCode(*setup_, item->Tag());
+  choose(item->Tag());
   Edited();
 }
 
 void TBitsyncMmiForm::Edited() {
-  if (!cardWindow_ || !cardWindow_->Handle()) return;
-  SendMessageA(cardWindow_->Handle(), WM_TQ27_BITSYNC_EDITED, 0, 0);
+  if (!TellEdited()) return;
   ShowSetup();
 }

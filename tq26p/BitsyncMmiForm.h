@@ -1,24 +1,24 @@
 #pragma once
 // The bit synchronizer set-up panel of a TQ27 card window (Setup page, above
 // the IRIG panel): edits the card's set-up and quick-react byte in place and
-// tells its card window of each edit by message 720.
+// tells its card window of each edit (OnEdited; the card window's message
+// 720).
 #include <cstdint>
+#include <functional>
 
+#include "CardPanel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "Tq27Api.h"
 
-class TTq27MmiForm;
 struct PopupEntry;
 
-class TBitsyncMmiForm : public TForm {
+class TBitsyncMmiForm : public TCardPanel {
  public:
-  // host: the card window's PanelBitsync; cardWindow receives the edits (may
-  // be null); setup, quickReact and extendedInputs: the card slot's.
-  TBitsyncMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, Tq27BitsyncSetup* setup, uint8_t* quickReact,
-                  bool extendedInputs);
+  // host: the card window's PanelBitsync; setup, quickReact and
+  // extendedInputs: the card slot's.
+  TBitsyncMmiForm(TControl* host, int card, Tq27BitsyncSetup* setup, uint8_t* quickReact, bool extendedInputs);
 
   void ShowSetup();
   void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour);
@@ -63,9 +63,10 @@ class TBitsyncMmiForm : public TForm {
 
  private:
   void FillMenu(TPopupMenu& menu, const std::vector<PopupEntry>& entries, const TNotifyEvent& handler);
+  // Stores the clicked item's tag through choose and tells the edit.
+  void ChooseFromMenu(TObject* sender, const std::function<void(int tag)>& choose);
   void Edited();
 
-  TTq27MmiForm* cardWindow_;
   int card_;
   Tq27BitsyncSetup* setup_;
   uint8_t* quickReact_;

@@ -1,20 +1,16 @@
 #include "IrigReaderMmiForm.h"
 
 #include "IrigReaderPanelLogic.h"
-#include "PanelRows.h"
 #include "Speaker.h"
 #include "Tq26PGlobals.h"
-#include "Tq27MmiForm.h"
 #include "TimeOfYear.h"
 
 namespace {
 constexpr PanelRows kRows{22, 18, 8, 66, 78, 136, 15};
 }  // namespace
 
-TIrigReaderMmiForm::TIrigReaderMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, int* track,
-                                       IrigSetupRecord* setup)
-    : TForm(FormSpec().Border(bsNone).StayOnTop().KeyPreview().Size(227, 136).Color(PanelColour)),
-      cardWindow_(cardWindow),
+TIrigReaderMmiForm::TIrigReaderMmiForm(TControl* host, int card, int* track, IrigSetupRecord* setup)
+    : TCardPanel(FormSpec().Border(bsNone).StayOnTop().KeyPreview().Size(227, 136).Color(PanelColour)),
       card_(card),
       track_(track),
       setup_(setup),
@@ -24,25 +20,13 @@ TIrigReaderMmiForm::TIrigReaderMmiForm(TControl* host, TTq27MmiForm* cardWindow,
   SetName("IrigReaderMmiForm");
   Panel1 = new TPanel(this, ControlSpec().Name("Panel1").Align(alClient).Hint("Right click to set up the Irig Reader"));
   LabelIrigLabel = new TLabel(Panel1, ControlSpec().Bounds(8, 3, 0, 0).Name("LabelIrigLabel").Caption("IRIG").Font(clYellow, true));
-  Label2 = new TLabel(Panel1, kRows.Caption(0, "Label2", "Time"));
-  LabelTime = new TLabel(Panel1, kRows.Value(0, "LabelTime"));
-  Label3 = new TLabel(Panel1, kRows.Caption(1, "Label3", "Status"));
-  LabelStatus = new TLabel(Panel1, kRows.Value(1, "LabelStatus"));
-  Label4 = new TLabel(Panel1, kRows.Caption(2, "Label4", "Code"));
-  LabelCode = new TLabel(Panel1, kRows.Value(2, "LabelCode"));
-  Label5 = new TLabel(Panel1, kRows.Caption(3, "Label5", "Source"));
-  LabelSource = new TLabel(Panel1, kRows.Value(3, "LabelSource"));
-  Label6 = new TLabel(Panel1, kRows.Caption(4, "Label6", "Flywheel"));
-  LabelFlywheel = new TLabel(Panel1, kRows.Value(4, "LabelFlywheel"));
-  Label1 = new TLabel(Panel1, kRows.Caption(5, "Label1", "Track"));
-  LabelTrack = new TLabel(Panel1, kRows.Value(5, "LabelTrack"));
+  BuildIrigRows(*this, Panel1, kRows, IrigRowOrder::TimeFirst);
 
   LabelCode->OnClick = [this](TObject* s) { LabelCodeClick(s); };
   LabelSource->OnClick = [this](TObject* s) { LabelSourceClick(s); };
   LabelFlywheel->OnClick = [this](TObject* s) { LabelFlywheelClick(s); };
   LabelTrack->OnClick = [this](TObject* s) { LabelTrackClick(s); };
-  DockInto(host);
-  SetAlign(alClient);
+  FillHost(host);
 }
 
 void TIrigReaderMmiForm::ShowSetup() {
@@ -69,8 +53,7 @@ void TIrigReaderMmiForm::ApplyColours(TColor panelColour, TColor valueColour, TC
   SetColor(panelColour);
   Panel1->SetColor(panelColour);
   LabelIrigLabel->SetColor(panelColour);
-  PaintLabels({Label1, Label2, Label3, Label4, Label5, Label6}, panelColour, labelColour);
-  PaintLabels({LabelTime, LabelStatus}, panelColour, valueColour);
+  PaintIrigRows(*this, panelColour, valueColour, labelColour);
 }
 
 void TIrigReaderMmiForm::LabelCodeClick(TObject*) {
@@ -95,8 +78,7 @@ void TIrigReaderMmiForm::LabelTrackClick(TObject*) {
 
 void TIrigReaderMmiForm::Edited() {
   ShowSetup();
-  if (!cardWindow_ || !cardWindow_->Handle()) return;
-  SendMessageA(cardWindow_->Handle(), WM_TQ27_IRIG_EDITED, 0, 0);
+  if (!TellEdited()) return;
   SpeakerClick();
   Sleep(10);
   SpeakerClick();

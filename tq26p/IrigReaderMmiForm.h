@@ -2,19 +2,18 @@
 // The IRIG reader panel of a TQ27 card window (Setup page, below the bit
 // synchronizer panel): edits the card's IRIG set-up and track in place,
 // shows the IRIG time and status of every tick, and tells its card window
-// of each edit by message 102400.
+// of each edit (OnEdited; the card window's message 102400).
+#include "CardPanel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
+#include "IrigPanelRows.h"
 #include "StdCtrls.h"
 #include "irig/IrigSetupRecord.h"
 
-class TTq27MmiForm;
-
-class TIrigReaderMmiForm : public TForm {
+class TIrigReaderMmiForm : public TCardPanel, public IrigPanelRows {
  public:
-  // host: the card window's PanelIrig; cardWindow receives the edits (may be
-  // null); track and setup: the card slot's IrigTrack and IrigSetup.
-  TIrigReaderMmiForm(TControl* host, TTq27MmiForm* cardWindow, int card, int* track, IrigSetupRecord* setup);
+  // host: the card window's PanelIrig; track and setup: the card slot's
+  // IrigTrack and IrigSetup.
+  TIrigReaderMmiForm(TControl* host, int card, int* track, IrigSetupRecord* setup);
 
   void ShowSetup();
   void ShowIrigStatus(int status, double seconds);
@@ -30,18 +29,6 @@ class TIrigReaderMmiForm : public TForm {
 
   TPanel* Panel1;
   TLabel* LabelIrigLabel;
-  TLabel* Label2;
-  TLabel* LabelTime;
-  TLabel* Label3;
-  TLabel* LabelStatus;
-  TLabel* Label4;
-  TLabel* LabelCode;
-  TLabel* Label5;
-  TLabel* LabelSource;
-  TLabel* Label6;
-  TLabel* LabelFlywheel;
-  TLabel* Label1;
-  TLabel* LabelTrack;
 
  protected:
   void OnCreate() override { ShowSetup(); }
@@ -49,7 +36,6 @@ class TIrigReaderMmiForm : public TForm {
  private:
   void Edited();
 
-  TTq27MmiForm* cardWindow_;
   int card_;
   int* track_;
   IrigSetupRecord* setup_;

@@ -1,5 +1,7 @@
 #include "Tq27MmiForm.h"
 
+#include <utility>
+
 #include "BitsyncLaMmiForm.h"
 #include "BitsyncMmiForm.h"
 #include "Conversions.h"
@@ -104,14 +106,20 @@ void TTq27MmiForm::OnCreate() {
 void TTq27MmiForm::BuildPanels() {
   if (!CardBinding || irigPanel_) return;
   Tq27CardSlot& slot = CardBinding->Slot(card_);
-  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, this, card_, &slot.IrigTrack, &slot.IrigSetup);
-  linkAnalysisPanel_ =
-      CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, this, card_, &slot.LinkAnalysis, &slot.Setup);
-  bitsyncPanel_ = CreateForm<TBitsyncMmiForm>(PanelBitsync, this, card_, &slot.Setup, &slot.QuickReactMode,
-                                              slot.ExtendedInputs);
-  for (TForm* panel : {static_cast<TForm*>(irigPanel_.get()), static_cast<TForm*>(linkAnalysisPanel_.get()),
-                       static_cast<TForm*>(bitsyncPanel_.get())})
+  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, card_, &slot.IrigTrack, &slot.IrigSetup);
+  linkAnalysisPanel_ = CreateForm<TBitsyncLaMmiForm>(PanelAnalysis, card_, &slot.LinkAnalysis, &slot.Setup);
+  bitsyncPanel_ =
+      CreateForm<TBitsyncMmiForm>(PanelBitsync, card_, &slot.Setup, &slot.QuickReactMode, slot.ExtendedInputs);
+  // Each panel's edits reach the window as that panel's message.
+  const std::pair<TCardPanel*, UINT> panels[] = {{irigPanel_.get(), WM_TQ27_IRIG_EDITED},
+                                                 {linkAnalysisPanel_.get(), WM_TQ27_LINKANALYSIS_EDITED},
+                                                 {bitsyncPanel_.get(), WM_TQ27_BITSYNC_EDITED}};
+  for (const auto& [panel, message] : panels) {
+    panel->OnEdited = [this, message = message](TObject*) {
+      if (HWND window = Handle()) SendMessageA(window, message, 0, 0);
+    };
     panel->Show();
+  }
   ApplyColours(windowColour_, valueFontColour_, labelFontColour_);
   changed_ = false;
   PageControl1Change(PageControl1);

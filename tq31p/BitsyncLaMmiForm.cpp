@@ -7,26 +7,17 @@
 
 #include "Dialogs.h"
 #include "LinkAnalysisLogic.h"
-#include "PanelBinding.h"
+#include "PanelRows.h"
 #include "Prompts.h"
 #include "Conversions.h"
-#include "Tq31MmiForm.h"
 #include "Prog31BitsyncClass.h"
 
 namespace {
-constexpr int kRowHeight = 24;
-constexpr int kCaptionLeft = 12;
-constexpr int kValueLeft = 150;
+constexpr PanelRows kRows{8, 24, 12, 130, 150, 136, 17};
 }  // namespace
 
-TBitsyncLaMmiForm::TBitsyncLaMmiForm(TTq31MmiForm* cardWindow, int channel, int card, TPanel* host)
-    : TForm(FormSpec().Border(bsNone).Size(424, 300).Color(clNavy)),
-      cardWindow_(cardWindow),
-      card_(card),
-      channel_(channel),
-      channelObject_(ChannelObject(card, channel)) {
-  DockInto(host);
-  SetAlign(alClient);
+TBitsyncLaMmiForm::TBitsyncLaMmiForm(int channel, int card, TPanel* host)
+    : TChannelPanel(FormSpec().Border(bsNone).Size(424, 300).Color(clNavy), channel, card, host) {
   BuildControls();
   notLoaded_ = false;
   SetVisible(true);
@@ -34,29 +25,13 @@ TBitsyncLaMmiForm::TBitsyncLaMmiForm(TTq31MmiForm* cardWindow, int channel, int 
 
 void TBitsyncLaMmiForm::BuildControls() {
   PanelLinkAnalysis = new TPanel(this, ControlSpec().Name("PanelLinkAnalysis").Align(alClient), bvNone);
-  PanelBitsyncReload = new TPanel(PanelLinkAnalysis, ControlSpec()
-                                                         .Bounds(12, 8, 70, 21)
-                                                         .Name("PanelBitsyncReload")
-                                                         .Caption("Re Load")
-                                                         .Hint("Reload entire TQ27 setup"));
-  PanelBitsyncReload->OnClick = [this](TObject* s) { PanelBitsyncReloadClick(s); };
-  LabelNotLoaded = new TLabel(PanelLinkAnalysis, ControlSpec()
-                                                     .Bounds(94, 11, 80, 16)
-                                                     .Name("LabelNotLoaded")
-                                                     .Caption("Not Loaded")
-                                                     .Font(clRed, true)
-                                                     .Hidden());
+  AddReloadControls(PanelLinkAnalysis, 12, 8, [this](TObject* s) { PanelBitsyncReloadClick(s); }, 94, 11);
   Panel2 = new TPanel(PanelLinkAnalysis,
                       ControlSpec().Bounds(8, 38, 320, 180).Name("Panel2").Hint("Right click to change ber functions"));
   auto row = [this](int index, const char* captionName, const char* caption, const char* valueName,
                     TColor valueBack) {
-    int top = 8 + index * kRowHeight;
-    auto* label = new TLabel(Panel2, ControlSpec().Bounds(kCaptionLeft, top, 130, 17).Name(captionName).Caption(caption).Font(clWhite));
-    auto* value = new TLabel(Panel2, ControlSpec()
-                                         .Bounds(kValueLeft, top, 136, 17)
-                                         .Name(valueName)
-                                         .Color(valueBack)
-                                         .Font(clYellow));
+    auto* label = new TLabel(Panel2, kRows.Caption(index, captionName, caption).Font(clWhite));
+    auto* value = new TLabel(Panel2, kRows.Value(index, valueName).Color(valueBack));
     return std::make_pair(label, value);
   };
   std::tie(LabelBertModeLabel, LabelBertMode) = row(0, "LabelBertModeLabel", "Bert Mode", "LabelBertMode", clBlack);
@@ -76,7 +51,7 @@ void TBitsyncLaMmiForm::BuildControls() {
   // The lock lamp sits on the "Bert Mode" row, so that it stays in view
   // while the other rows are hidden.
   ShapePrnPatternLocked = new TShape(
-      Panel2, ControlSpec().Bounds(kValueLeft + 144, 9, 15, 15).Name("ShapePrnPatternLocked").Hint(
+      Panel2, ControlSpec().Bounds(kRows.valueLeft + 144, 9, 15, 15).Name("ShapePrnPatternLocked").Hint(
                   "PRN Correlator Locked"),
       stCircle);
   LabelBertMode->OnClick = [this](TObject* s) { LabelBertModeClick(s); };
@@ -87,17 +62,6 @@ void TBitsyncLaMmiForm::BuildControls() {
 }
 
 Tq31ChannelSetup& TBitsyncLaMmiForm::Setup() { return channelObject_ ? channelObject_->setup : spare_; }
-
-void TBitsyncLaMmiForm::ClearNotLoaded() {
-  notLoaded_ = false;
-  LabelNotLoaded->SetVisible(false);
-}
-
-void TBitsyncLaMmiForm::Edited() {
-  notLoaded_ = true;
-  RefreshPanel();
-  if (cardWindow_) cardWindow_->PanelEdited();
-}
 
 void TBitsyncLaMmiForm::LabelBertModeClick(TObject*) {
   ToggleBertEnable(Setup());
@@ -133,9 +97,7 @@ void TBitsyncLaMmiForm::LabelUserPatternLengthClick(TObject*) {
 // card; otherwise the mark stays.
 void TBitsyncLaMmiForm::PanelBitsyncReloadClick(TObject*) {
   bool sent = true;
-  if (cardWindow_ && cardWindow_->Handle())
-    sent = SendMessageA(cardWindow_->Handle(), WM_TQ31_LINK_ANALYSIS_RELOAD, static_cast<WPARAM>(card_),
-                        static_cast<LPARAM>(channel_)) != 0;
+  if (OnReload) sent = OnReload(this);
   if (sent) notLoaded_ = false;
   RefreshPanel();
   RefreshPanel();

@@ -2,25 +2,23 @@
 // The link-analysis (bit error rate test) panel of one channel of one TQ31
 // card, docked on its card window's "Link Analysis" page. Edits change the
 // channel's set-up and mark the panel "Not Loaded"; its "Re Load" asks the
-// card window (message 710) to send the set-ups of its channels.
+// card window (OnReload; the card window's message 710) to send the set-ups
+// of its channels.
+#include "ChannelPanel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
 #include "StdCtrls.h"
 #include "Tq31Api.h"
 
-class TTq31MmiForm;
-class prog31bitsyncclass;
-
-class TBitsyncLaMmiForm : public TForm {
+class TBitsyncLaMmiForm : public TChannelPanel {
  public:
   // Parented to host (PanelAnalysis1 or PanelAnalysis2), which it fills.
-  TBitsyncLaMmiForm(TTq31MmiForm* cardWindow, int channel, int card, TPanel* host);
+  TBitsyncLaMmiForm(int channel, int card, TPanel* host);
 
-  void RefreshPanel();
+  void RefreshPanel() override;
   void ApplyColours(TColor panelColour, TColor valueColour, TColor labelColour);
 
-  bool NotLoaded() const { return notLoaded_; }
-  void ClearNotLoaded();
+  // Runs on "Re Load": true when every channel's set-up reached the card.
+  TReloadEvent OnReload;
 
   // Handlers.
   void LabelBertModeClick(TObject* sender);
@@ -32,8 +30,6 @@ class TBitsyncLaMmiForm : public TForm {
 
   // Published controls.
   TPanel* PanelLinkAnalysis;
-  TPanel* PanelBitsyncReload;
-  TLabel* LabelNotLoaded;
   TPanel* Panel2;
   TLabel* LabelBertModeLabel;
   TLabel* LabelBertMode;
@@ -56,14 +52,7 @@ class TBitsyncLaMmiForm : public TForm {
 
  private:
   void BuildControls();
-  void Edited();
   Tq31ChannelSetup& Setup();
 
-  TTq31MmiForm* cardWindow_;
-  int card_;
-  int channel_;
-  prog31bitsyncclass* channelObject_;
-  bool notLoaded_ = false;
   TColor panelColour_ = clNavy;
-  Tq31ChannelSetup spare_ = {};  // edited when the card has no channel object
 };

@@ -2,19 +2,19 @@
 // The IRIG time code reader panel of one TQ31 card, docked on its card
 // window's "Irig" page: edits the card's IRIG set-up, shows the IRIG time
 // and status that the card window hands it, and asks the card window
-// (message 102400) to load the set-up into the card.
+// (OnReload; the card window's message 102400) to load the set-up into the
+// card.
+#include "CardPanel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
+#include "IrigPanelRows.h"
 #include "IrigSetupRecord.h"
 #include "StdCtrls.h"
 
-class TTq31MmiForm;
-
-class TIrigReaderMmiForm : public TForm {
+class TIrigReaderMmiForm : public TCardPanel, public IrigPanelRows {
  public:
   // Parented to host (the card window's PanelIrig). track and setup are the
-  // card's, kept by the card binding; cardWindow receives message 102400.
-  TIrigReaderMmiForm(TPanel* host, int card, int* track, IrigSetupRecord* setup, TTq31MmiForm* cardWindow);
+  // card's, kept by the card binding.
+  TIrigReaderMmiForm(TPanel* host, int card, int* track, IrigSetupRecord* setup);
 
   void ShowSetup();
   void ShowIrigStatus(int status, double seconds);
@@ -24,6 +24,9 @@ class TIrigReaderMmiForm : public TForm {
   void ClearNotLoaded();
   int LastStatus() const { return lastStatus_; }
   double LastTime() const { return lastTime_; }
+
+  // Runs on "Re Load": true when the card took the set-up.
+  TReloadEvent OnReload;
 
   // Handlers.
   void LabelCodeClick(TObject* sender);
@@ -37,18 +40,6 @@ class TIrigReaderMmiForm : public TForm {
   TLabel* LabelIrigLabel;
   TPanel* PanelIrigReload;
   TLabel* LabelNotLoaded;
-  TLabel* Label4;
-  TLabel* LabelCode;
-  TLabel* Label5;
-  TLabel* LabelSource;
-  TLabel* Label6;
-  TLabel* LabelFlywheel;
-  TLabel* Label1;
-  TLabel* LabelTrack;
-  TLabel* Label2;
-  TLabel* LabelTime;
-  TLabel* Label3;
-  TLabel* LabelStatus;
 
  protected:
   void OnCreate() override { ShowSetup(); }  // FormCreate
@@ -61,7 +52,6 @@ class TIrigReaderMmiForm : public TForm {
   int card_;
   int* track_;
   IrigSetupRecord* setup_;
-  TTq31MmiForm* cardWindow_;
   int lastStatus_ = 0;
   double lastTime_ = 0;
   bool notLoaded_ = false;

@@ -49,16 +49,25 @@ void TTq31MmiForm::OnCreate() {
 }
 
 void TTq31MmiForm::BuildPanels() {
-  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, card_, CardIrigTrack(card_), CardIrigSetup(card_), this);
+  TNotifyEvent edited = [this](TObject*) { PanelEdited(); };
+  irigPanel_ = CreateForm<TIrigReaderMmiForm>(PanelIrig, card_, CardIrigTrack(card_), CardIrigSetup(card_));
+  irigPanel_->OnEdited = edited;
+  irigPanel_->OnReload = [this](TObject*) { return PanelRequest(WM_TQ31_IRIG_RELOAD, 0); };
   irigPanel_->Show();
   TPanel* setupHosts[2] = {PanelBitsync1, PanelBitsync2};
   for (int channel = 0; channel < 2; ++channel) {
-    setupPanels_[channel] = CreateForm<TTq31SetupMMIForm>(this, channel, card_, setupHosts[channel]);
+    setupPanels_[channel] = CreateForm<TTq31SetupMMIForm>(channel, card_, setupHosts[channel]);
+    setupPanels_[channel]->OnEdited = edited;
+    setupPanels_[channel]->OnReloaded = [this](TObject*) { PanelReloaded(); };
     setupPanels_[channel]->Show();
   }
   TPanel* analysisHosts[2] = {PanelAnalysis1, PanelAnalysis2};
   for (int channel = 0; channel < 2; ++channel) {
-    linkAnalysisPanels_[channel] = CreateForm<TBitsyncLaMmiForm>(this, channel, card_, analysisHosts[channel]);
+    linkAnalysisPanels_[channel] = CreateForm<TBitsyncLaMmiForm>(channel, card_, analysisHosts[channel]);
+    linkAnalysisPanels_[channel]->OnEdited = edited;
+    linkAnalysisPanels_[channel]->OnReload = [this, channel](TObject*) {
+      return PanelRequest(WM_TQ31_LINK_ANALYSIS_RELOAD, channel);
+    };
     linkAnalysisPanels_[channel]->Show();
   }
   ApplyColours(PanelColour, ValueFontColour, LabelFontColour);
@@ -207,6 +216,13 @@ void TTq31MmiForm::FreePanels() {
     linkAnalysisPanels_[channel].reset();
     setupPanels_[channel].reset();
   }
+}
+
+// A panel's request reaches the window as the panel's message (card, second
+// parameter), sent and answered at once.
+bool TTq31MmiForm::PanelRequest(UINT msg, LPARAM second) {
+  HWND window = Handle();
+  return window && SendMessageA(window, msg, static_cast<WPARAM>(card_), second) != 0;
 }
 
 bool TTq31MmiForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -15,7 +15,8 @@ class TIrigReaderMmiForm;
 class TBitsyncLaMmiForm;
 class TTq31SetupMMIForm;
 
-// Window messages of the panels to their card window (sent synchronously).
+// Window messages by which a panel's "Re Load" reaches its card window (sent
+// synchronously; the card window answers 1 when the card took the set-up).
 constexpr UINT WM_TQ31_LINK_ANALYSIS_RELOAD = 710;  // card, channel
 constexpr UINT WM_TQ31_IRIG_RELOAD = 102400;        // card, 0
 
@@ -101,6 +102,7 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
+  bool PanelRequest(UINT msg, LPARAM second);
   bool LinkAnalysisReload(int channel);  // message 710
   bool IrigReload();                     // message 102400
   void FreePanels();

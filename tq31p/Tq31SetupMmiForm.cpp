@@ -5,10 +5,10 @@
 #include "Conversions.h"
 #include "LogFrontEnds.h"
 #include "PanelBinding.h"
+#include "PanelRows.h"
 #include "Prompts.h"
 #include "SetupPanelLogic.h"
 #include "Speaker.h"
-#include "Tq31MmiForm.h"
 #include "Tq31Globals.h"
 #include "Prog31BitsyncClass.h"
 
@@ -18,10 +18,7 @@ namespace {
 const char* const kRowCaptions[] = {"Bit Rate",  "Input Source",     "Input Code",       "Output Code",
                                     "Clock Phase", "Loop BW", "Tape Output Code", "Imput Impedence",
                                     "Detector Method"};
-constexpr int kRowHeight = 21;
-constexpr int kCaptionWidth = 104;
-constexpr int kValueLeft = 110;
-constexpr int kValueWidth = 126;
+constexpr PanelRows kRows{4, 21, 4, 104, 110, 126, 17};
 
 int TagOf(TObject* sender, bool& ok) {
   TMenuItem* item = AsMenuItem(sender);
@@ -31,14 +28,8 @@ int TagOf(TObject* sender, bool& ok) {
 
 }  // namespace
 
-TTq31SetupMMIForm::TTq31SetupMMIForm(TTq31MmiForm* cardWindow, int channel, int card, TPanel* host)
-    : TForm(FormSpec().Border(bsNone).Size(424, 290).Color(clNavy)),
-      cardWindow_(cardWindow),
-      card_(card),
-      channel_(channel),
-      channelObject_(ChannelObject(card, channel)) {
-  DockInto(host);
-  SetAlign(alClient);
+TTq31SetupMMIForm::TTq31SetupMMIForm(int channel, int card, TPanel* host)
+    : TChannelPanel(FormSpec().Border(bsNone).Size(424, 290).Color(clNavy), channel, card, host) {
   BuildControls();
   LabelBsLabel->SetCaption("Bitsync Channel " + FloatToFixedText(2, 0, channel + 1));
   if (card >= 0 && card < 4 && channel >= 0 && channel < 2) LinkAnalysisVisible[card][channel] = false;
@@ -52,31 +43,16 @@ TTq31SetupMMIForm::TTq31SetupMMIForm(TTq31MmiForm* cardWindow, int channel, int 
 TTq31SetupMMIForm::~TTq31SetupMMIForm() = default;
 
 TLabel* TTq31SetupMMIForm::ValueLabel(TControl* parent, int row, const char* name, const char* hint) {
-  return new TLabel(parent, ControlSpec()
-                                .Bounds(kValueLeft, 4 + row * kRowHeight, kValueWidth, kRowHeight - 4)
-                                .Name(name)
-                                .Hint(hint)
-                                .Color(clBlack)
-                                .Font(clYellow));
+  return new TLabel(parent, kRows.Value(row, name).Hint(hint));
 }
 
 void TTq31SetupMMIForm::BuildControls() {
   LabelBsLabel = new TLabel(this, ControlSpec().Bounds(6, 5, 130, 16).Name("LabelBsLabel").Font(clYellow, true));
-  PanelBitsyncReload = new TPanel(this, ControlSpec()
-                                            .Bounds(140, 2, 70, 21)
-                                            .Name("PanelBitsyncReload")
-                                            .Caption("Re Load")
-                                            .Hint("Reload entire TQ27 setup"));
-  PanelBitsyncReload->OnClick = [this](TObject* s) { PanelBitsyncReloadClick(s); };
-  LabelNotLoaded = new TLabel(
-      this, ControlSpec().Bounds(218, 5, 80, 16).Name("LabelNotLoaded").Caption("Not Loaded").Font(clRed, true).Hidden());
+  AddReloadControls(this, 140, 2, [this](TObject* s) { PanelBitsyncReloadClick(s); }, 218, 5);
 
   PanelSetup = new TPanel(this, ControlSpec().Bounds(2, 26, 242, 196).Name("PanelSetup").Hint(
                                     "Tq31 Bit Rate Left Click to Change"));
-  for (int row = 0; row < 9; ++row)
-    new TStaticText(PanelSetup, ControlSpec()
-                                    .Bounds(4, 4 + row * kRowHeight, kCaptionWidth, kRowHeight - 4)
-                                    .Caption(kRowCaptions[row]));
+  for (int row = 0; row < 9; ++row) new TStaticText(PanelSetup, kRows.Caption(row, "", kRowCaptions[row]));
   LabelBitRate = ValueLabel(PanelSetup, 0, "LabelBitRate", "Tq31 Bit Rate Left Click to Change");
   LabelSource = ValueLabel(PanelSetup, 1, "LabelSource", "Tq31 Input Source Code Right Click to Change");
   LabelInputCode = ValueLabel(PanelSetup, 2, "LabelInputCode", "Tq31 Input Type Code Right Click to Change  ");
@@ -178,17 +154,6 @@ void TTq31SetupMMIForm::FillPopupMenus() {
 }
 
 Tq31ChannelSetup* TTq31SetupMMIForm::Setup() { return channelObject_ ? &channelObject_->setup : &spare_; }
-
-void TTq31SetupMMIForm::ClearNotLoaded() {
-  notLoaded_ = false;
-  LabelNotLoaded->SetVisible(false);
-}
-
-void TTq31SetupMMIForm::Edited() {
-  notLoaded_ = true;
-  RefreshPanel();
-  if (cardWindow_) cardWindow_->PanelEdited();
-}
 
 void TTq31SetupMMIForm::CheckLoopBandwidth() {
   if (!LimitLoopBandwidth(*Setup())) return;
@@ -293,7 +258,7 @@ void TTq31SetupMMIForm::InputImpedenceItemClick(TObject* sender) {
 void TTq31SetupMMIForm::InputImpedenceDiffItemClick(TObject* sender) { InputImpedenceItemClick(sender); }
 
 void TTq31SetupMMIForm::PanelBitsyncReloadClick(TObject*) {
-  if (SendChannelSetup() && cardWindow_) cardWindow_->PanelReloaded();
+  if (SendChannelSetup() && OnReloaded) OnReloaded(this);
 }
 
 bool TTq31SetupMMIForm::SendChannelSetup() {

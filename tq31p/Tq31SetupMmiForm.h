@@ -2,32 +2,26 @@
 // The bit synchronizer set-up panel of one channel of one TQ31 card, docked
 // on its card window's "Setup" page. Every click changes the channel's
 // set-up at once and marks the panel "Not Loaded"; its "Re Load" sends it.
+#include "ChannelPanel.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "Tq31Api.h"
 
-class TTq31MmiForm;
-class prog31bitsyncclass;
-
-class TTq31SetupMMIForm : public TForm {
+class TTq31SetupMMIForm : public TChannelPanel {
  public:
   // Parented to host (PanelBitsync1 or PanelBitsync2), which it fills.
-  TTq31SetupMMIForm(TTq31MmiForm* cardWindow, int channel, int card, TPanel* host);
+  TTq31SetupMMIForm(int channel, int card, TPanel* host);
   ~TTq31SetupMMIForm() override;
 
   // Shows the set-up and the channel's live values.
-  void RefreshPanel();
+  void RefreshPanel() override;
   // Sends the channel's set-up (polling paused meanwhile); true when the
   // card took it. A failed send keeps "Not Loaded" and buzzes.
   bool SendChannelSetup();
   void ApplyColours();
-
-  bool NotLoaded() const { return notLoaded_; }
-  void ClearNotLoaded();
-  int Card() const { return card_; }
-  int Channel() const { return channel_; }
+  // Runs when the panel's own Re Load reached the card.
+  TNotifyEvent OnReloaded;
 
   // Handlers.
   void LabelBitRateClick(TObject* sender);
@@ -50,8 +44,6 @@ class TTq31SetupMMIForm : public TForm {
 
   // Published controls.
   TLabel* LabelBsLabel;
-  TPanel* PanelBitsyncReload;
-  TLabel* LabelNotLoaded;
   TPanel* PanelSetup;
   TLabel* LabelBitRate;
   TLabel* LabelSource;
@@ -97,7 +89,6 @@ class TTq31SetupMMIForm : public TForm {
  private:
   void BuildControls();
   void FillPopupMenus();
-  void Edited();
   void CheckLoopBandwidth();
   void ShowLiveValues();
   void ShowConfidenceBars(const int levels[9]);
@@ -105,11 +96,5 @@ class TTq31SetupMMIForm : public TForm {
   Tq31ChannelSetup* Setup();
   TLabel* ValueLabel(TControl* parent, int row, const char* name, const char* hint);
 
-  TTq31MmiForm* cardWindow_;
-  int card_;
-  int channel_;
-  prog31bitsyncclass* channelObject_;
   bool refreshing_ = false;
-  bool notLoaded_ = false;
-  Tq31ChannelSetup spare_ = {};  // edited when the card has no channel object
 };

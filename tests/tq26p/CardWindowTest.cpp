@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "BitsyncLaMmiForm.h"
 #include "BitsyncMmiForm.h"
 #include "Dialogs.h"
@@ -308,4 +312,59 @@ TEST_F(CardWindowTest, ClosingStopsTheWorkerAndFreesThePanels) {
   window->PollIrig();
   window->PollBitsyncStatus();
   EXPECT_FALSE(window->PollThreadBusy());
+}
+
+// A panel reaches its card window only through OnEdited. Without a listener
+// an edit changes the record but nobody hears it: the set-up panels are not
+// redrawn, the IRIG panel redraws and stays silent. With one, each edit is
+// told once, the panel the sender, and the panel shows the record again.
+TEST_F(CardWindowTest, APanelTellsItsEditsOnlyThroughOnEdited) {
+  std::unique_ptr<TForm> owner = CreateForm<TForm>(FormSpec());
+  auto* host = new TPanel(owner.get(), ControlSpec().Bounds(0, 0, 227, 400));
+  auto irig = CreateForm<TIrigReaderMmiForm>(host, 0, &Slot().IrigTrack, &Slot().IrigSetup);
+  auto bitsync = CreateForm<TBitsyncMmiForm>(host, 0, &Slot().Setup, &Slot().QuickReactMode, false);
+  auto analysis = CreateForm<TBitsyncLaMmiForm>(host, 0, &Slot().LinkAnalysis, &Slot().Setup);
+  analysis->Show();
+  auto pickSource = [&bitsync](int tag) { bitsync->PopupMenuInputSource.Items()->Items(tag)->Click(); };
+  std::string firstSource = InputSourceMenuNames.NameOf(Slot().Setup.InputSource);
+  uint8_t patternSource = Slot().Setup.ExtBerMode;
+  struct Case {
+    const char* what;
+    TCardPanel* panel;
+    std::function<void()> aloneEdit, toldEdit;
+    TLabel* shown;  // a value that both edits change
+    std::string shownAlone, shownTold;
+    int toldClicks;
+  } cases[] = {
+      {"IRIG code", irig.get(), [&irig] { irig->LabelCode->Click(); }, [&irig] { irig->LabelCode->Click(); },
+       irig->LabelCode, "IRIG A", "IRIG G", 2},
+      {"input source", bitsync.get(), [&] { pickSource(2); }, [&] { pickSource(3); }, bitsync->LabelSource,
+       firstSource, InputSourceMenuNames.NameOf(3), 0},
+      {"BERT mode, then pattern source", analysis.get(), [&analysis] { analysis->LabelBertMode->Click(); },
+       [&analysis] { analysis->LabelPatternSource->Click(); }, analysis->LabelBertMode, "Disabled", "Enabled", 0},
+  };
+  for (const Case& c : cases) {
+    output_->Clear();
+    c.aloneEdit();
+    EXPECT_EQ(c.shown->Caption().str(), c.shownAlone) << c.what;
+    EXPECT_EQ(output_->Clicks(), 0) << c.what;
+
+    int told = 0;
+    TObject* sender = nullptr;
+    c.panel->OnEdited = [&told, &sender](TObject* s) {
+      ++told;
+      sender = s;
+    };
+    c.toldEdit();
+    EXPECT_EQ(told, 1) << c.what;
+    EXPECT_EQ(sender, c.panel) << c.what;
+    EXPECT_EQ(c.shown->Caption().str(), c.shownTold) << c.what;
+    EXPECT_EQ(output_->Clicks(), c.toldClicks) << c.what;
+    c.panel->OnEdited = nullptr;
+  }
+  EXPECT_EQ(Slot().IrigSetup.SourceFormat, 2);
+  EXPECT_EQ(Slot().Setup.InputSource, 3);
+  EXPECT_EQ(Slot().Setup.BerTestingEnabled, 1);
+  EXPECT_NE(Slot().Setup.ExtBerMode, patternSource);
+  EXPECT_FALSE(window->Changed()) << "the card window's own panels were not edited";
 }

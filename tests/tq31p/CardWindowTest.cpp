@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -635,6 +637,66 @@ TEST_F(CardWindowTest, ClosingFreesThePanelsAndKeepsThePlace) {
   window->PollIrig();
   window->RefreshPanels();
   EXPECT_FALSE(window->SendBitsyncSetups());
+}
+
+// Without a card window a panel's "Re Load" sends nothing, does not sound
+// and still clears the mark; with one, the card window's answer decides the
+// mark. Edits are told through OnEdited, the panel the sender.
+TEST_F(CardWindowTest, PanelsWithoutACardWindowAndTheirAnswers) {
+  std::unique_ptr<TForm> owner = CreateForm<TForm>(FormSpec());
+  auto* host = new TPanel(owner.get(), ControlSpec().Bounds(0, 0, 424, 300));
+  int track = 0;
+  IrigSetupRecord irigSetup = {};
+  auto irig = CreateForm<TIrigReaderMmiForm>(host, 0, &track, &irigSetup);
+  auto analysis = CreateForm<TBitsyncLaMmiForm>(1, 0, host);
+  struct Case {
+    const char* what;
+    TCardPanel* panel;
+    TControl* value;   // an edit
+    TControl* reload;  // its "Re Load"
+    std::function<bool()> notLoaded;
+    std::function<void(TReloadEvent)> answerWith;
+    int loadedClicks;  // the panel's own on a load the card took
+  } cases[] = {
+      {"IRIG", irig.get(), irig->LabelFlywheel, irig->PanelIrigReload, [&irig] { return irig->NotLoaded(); },
+       [&irig](TReloadEvent answer) { irig->OnReload = answer; }, 2},
+      {"link analysis", analysis.get(), analysis->LabelBertMode, analysis->PanelBitsyncReload,
+       [&analysis] { return analysis->NotLoaded(); },
+       [&analysis](TReloadEvent answer) { analysis->OnReload = answer; }, 0},
+  };
+  for (const Case& c : cases) {
+    FakeTq31Card::Reset();
+    c.value->Click();
+    EXPECT_TRUE(c.notLoaded()) << c.what;
+    c.reload->Click();
+    EXPECT_FALSE(c.notLoaded()) << c.what;
+    EXPECT_EQ(0, FakeTq31Card::Clicks()) << c.what;
+    EXPECT_TRUE(FakeTq31Card::irigLoads.empty() && FakeTq31Card::setups.empty()) << c.what;
+
+    int told = 0, asked = 0;
+    TObject* sender = nullptr;
+    c.panel->OnEdited = [&told, &sender](TObject* s) {
+      ++told;
+      sender = s;
+    };
+    for (bool taken : {false, true}) {
+      c.answerWith([&asked, &sender, taken](TObject* s) {
+        ++asked;
+        sender = s;
+        return taken;
+      });
+      FakeTq31Card::Reset();
+      c.value->Click();
+      c.reload->Click();
+      EXPECT_EQ(!taken, c.notLoaded()) << c.what << (taken ? ": taken" : ": refused");
+      EXPECT_EQ(taken ? c.loadedClicks : 0, FakeTq31Card::Clicks()) << c.what;
+      EXPECT_TRUE(FakeTq31Card::irigLoads.empty() && FakeTq31Card::setups.empty()) << c.what;
+    }
+    EXPECT_EQ(2, told) << c.what;
+    EXPECT_EQ(2, asked) << c.what;
+    EXPECT_EQ(c.panel, sender) << c.what;
+  }
+  EXPECT_EQ(0, mainWindowEdits_);
 }
 
 }  // namespace

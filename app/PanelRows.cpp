@@ -12,8 +12,8 @@ ControlSpec PanelRows::Value(int row, const char* name, const char* file, int li
       .Font(clYellow);
 }
 
-void PaintLabels(std::initializer_list<TLabel*> labels, TColor background, TColor font) {
-  for (TLabel* label : labels) {
+void PaintLabels(std::initializer_list<TControl*> labels, TColor background, TColor font) {
+  for (TControl* label : labels) {
     label->SetColor(background);
     label->SetFontColor(font);
   }
