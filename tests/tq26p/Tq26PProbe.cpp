@@ -16,6 +16,11 @@
 //   Tq26PProbe clicktext <pid> <caption start> <text>
 //     clicks the first visible control of that window whose text is text
 //     (a value field of a panel, for instance);
+//   Tq26PProbe menu <pid> <keys>
+//     opens the main window's menu bar as the Alt key does and presses the
+//     keys: r (right), d (down), e (Enter), one letter each;
+//   Tq26PProbe closewindow <pid> <caption start>
+//     closes that window as its close box does;
 //   Tq26PProbe hold <mutex name> <seconds>
 //     takes the named mutex as another process would, prints "held", keeps
 //     it for the given time and releases it;
@@ -148,6 +153,28 @@ int ClickText(DWORD processId, const char* prefix, const char* text) {
   return 0;
 }
 
+// Menus are not shared between processes under Wine, and these items have
+// no mnemonics: the menu is walked with the arrow keys.
+int Menu(DWORD processId, const char* keys) {
+  HWND window = WindowOf(processId, "Tq26P");
+  if (!window) return 1;
+  PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  for (const char* key = keys; *key; ++key) {
+    Sleep(300);
+    const WPARAM code = *key == 'r' ? VK_RIGHT : *key == 'd' ? VK_DOWN : VK_RETURN;
+    PostMessageA(window, WM_KEYDOWN, code, 0);
+    PostMessageA(window, WM_KEYUP, code, 0);
+  }
+  return 0;
+}
+
+int CloseOneWindow(DWORD processId, const char* prefix) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) return 1;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
 int Hold(const char* name, DWORD seconds) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
   if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) return 1;
@@ -194,6 +221,8 @@ int main(int argc, char** argv) {
   if (command == "click" && argc == 7)
     return Click(std::stoul(argv[2]), argv[3], argv[4], std::stoi(argv[5]), std::stoi(argv[6]));
   if (command == "clicktext" && argc == 5) return ClickText(std::stoul(argv[2]), argv[3], argv[4]);
+  if (command == "menu" && argc == 4) return Menu(std::stoul(argv[2]), argv[3]);
+  if (command == "closewindow" && argc == 4) return CloseOneWindow(std::stoul(argv[2]), argv[3]);
   if (command == "hold" && argc == 4) return Hold(argv[2], std::stoul(argv[3]));
   if (command == "close" && argc == 4) return Close(std::stoul(argv[2]), std::stoul(argv[3]));
   std::printf("usage: see the head of Tq26PProbe.cpp\n");
