@@ -7,17 +7,12 @@
 # comes back through the Setup menu and tells again) and closes cleanly.
 # Arguments: bin folder, screenshot file.
 set -euo pipefail
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../support/blackbox-common.sh"
 bin=$(cd "$1" && pwd)
 shot=$2
 wine=${TQ_WINE:-/usr/lib/wine/wine64}
-work=$bin/tq26p-stuck-card
-rm -rf "$work" "${work}Tq27Last.pos"
-mkdir -p "$work"
-cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
-cd "$work"
-program=$(winpath "$work/Tq26P.exe")
-folder=$(winpath "$work")
+source "$here/run-folder.sh" tq26p-stuck-card
 log=$work/Tq26PApp.Log
 dll_log=$work/TQ27DLL.Log
 told="No communication with the bitsync of TQ27 Card 1.  Its setup is NOT loaded.  Check the card, then restart the program."
@@ -33,16 +28,9 @@ Bus=2
 Slot=6
 StuckBusy=1
 BUS
-export TQ_SIMULATED_BUS
-TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
-printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
-  >"${work}Tq27Last.pos"
+use_run_bus
+card1_open_at_last_exit
 
-probe() { run_probe "$bin/Tq26PProbe.exe" "$@"; }
-pid=""
-cleanup() { [ -z "$pid" ] || probe close "$pid" 20000 >/dev/null 2>&1 || true; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # 1. Start: the main window and the box, both within 35 s of the start.
