@@ -6,27 +6,11 @@
 # program closes cleanly; then a close while a worker waits on a card mutex
 # that another process holds. Arguments: bin folder, screenshot file.
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../support/blackbox-common.sh"
-bin=$(cd "$1" && pwd)
 shot=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
-source "$here/run-folder.sh" tq26p-blackbox
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/run-folder.sh" "$1" tq26p-blackbox
 log=$work/Tq26PApp.Log
 
-cat >bus.ini <<'BUS'
-[SimulatedBus]
-Devices=1
-Journal=journal.txt
-
-[Device1]
-Kind=TQ27
-Bridge=9080
-Bus=2
-Slot=6
-LockBits=3
-BUS
-use_run_bus
+use_one_card_bus --journal LockBits=3
 
 # The last exit left card 1's window open and a set-up of 2.5 Mbps with the
 # 0.05 loop bandwidth in the configuration file.

@@ -5,26 +5,11 @@
 # is checked for the texts an operator reads there. Arguments: bin folder,
 # folder for the pictures.
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../support/blackbox-common.sh"
-bin=$(cd "$1" && pwd)
 shots=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
 mkdir -p "$shots"
-source "$here/run-folder.sh" tq26p-shots
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/run-folder.sh" "$1" tq26p-shots
 
-cat >bus.ini <<'BUS'
-[SimulatedBus]
-Devices=1
-
-[Device1]
-Kind=TQ27
-Bridge=9080
-Bus=2
-Slot=6
-LockBits=3
-BUS
-use_run_bus
+use_one_card_bus LockBits=3
 
 # Card 1's window open at the last exit; the bit error rate test is off in
 # any stored set-up, so it is switched on by a click on "Bert Mode" below.

@@ -7,28 +7,13 @@
 # comes back through the Setup menu and tells again) and closes cleanly.
 # Arguments: bin folder, screenshot file.
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../support/blackbox-common.sh"
-bin=$(cd "$1" && pwd)
 shot=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
-source "$here/run-folder.sh" tq26p-stuck-card
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/run-folder.sh" "$1" tq26p-stuck-card
 log=$work/Tq26PApp.Log
 dll_log=$work/TQ27DLL.Log
 told="No communication with the bitsync of TQ27 Card 1.  Its setup is NOT loaded.  Check the card, then restart the program."
 
-cat >bus.ini <<'BUS'
-[SimulatedBus]
-Devices=1
-
-[Device1]
-Kind=TQ27
-Bridge=9080
-Bus=2
-Slot=6
-StuckBusy=1
-BUS
-use_run_bus
+use_one_card_bus StuckBusy=1
 card1_open_at_last_exit
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
