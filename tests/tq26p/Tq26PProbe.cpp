@@ -1,6 +1,11 @@
 // Drives a running Tq26P.exe from outside, as an operator sees it:
 //   Tq26PProbe start <program> <folder>
 //     starts the program in folder and prints "pid=" and its process id;
+//   Tq26PProbe startwithin <program> <folder> <ms> <caption start>...
+//     starts the program as start does, then waits for a visible window of
+//     it with each caption start in turn, all within ms of the start, and
+//     prints "after=" and the milliseconds for each; fails at the first
+//     that has not shown in time;
 //   Tq26PProbe wait <pid> <caption start> <ms>
 //     waits for a visible window of that process whose caption starts so,
 //     and prints "caption=" and the whole caption;
@@ -61,6 +66,23 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 }
 
 int Start(const char* program, const char* folder) { return probe::StartAndReport(program, folder) ? 0 : 1; }
+
+// Timed here rather than by the caller: a probe takes about half a second
+// to start under Wine, which is no part of the program's start.
+int StartWithin(const char* program, const char* folder, DWORD limitMs, char** prefixes, int count) {
+  const ULONGLONG started = GetTickCount64();
+  const DWORD processId = probe::StartAndReport(program, folder);
+  if (!processId) return 1;
+  for (int i = 0; i < count; ++i) {
+    const ULONGLONG waited = GetTickCount64() - started;
+    if (waited > limitMs || !WaitForWindow(processId, prefixes[i], static_cast<DWORD>(limitMs - waited))) {
+      std::printf("no window \"%s...\" within %lu ms\n", prefixes[i], limitMs);
+      return 1;
+    }
+    std::printf("after=%llu\n", GetTickCount64() - started);
+  }
+  return 0;
+}
 
 int Wait(DWORD processId, const char* prefix, DWORD limitMs) {
   HWND window = WaitForWindow(processId, prefix, limitMs);
@@ -214,6 +236,8 @@ int Close(DWORD processId, DWORD limitMs) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 4) return Start(argv[2], argv[3]);
+  if (command == "startwithin" && argc >= 6)
+    return StartWithin(argv[2], argv[3], std::stoul(argv[4]), argv + 5, argc - 5);
   if (command == "wait" && argc == 5) return Wait(std::stoul(argv[2]), argv[3], std::stoul(argv[4]));
   if (command == "texts" && argc == 4) return Texts(std::stoul(argv[2]), argv[3]);
   if (command == "ctrlz" && argc == 3) return CtrlZ(std::stoul(argv[2]));

@@ -16,20 +16,14 @@ told="No communication with the bitsync of TQ27 Card 1.  Its setup is NOT loaded
 use_one_card_bus StuckBusy=1
 card1_open_at_last_exit
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
 # 1. Start: the main window and the box, both within 35 s of the start.
-limit_ms=35000
-started=$(now_ms)
-probe start "$program" "$folder" >/dev/null
-pid=$(tr -d '\r' <"$work/probe.out" | sed -n 's/^pid=//p')
-probe wait "$pid" "Tq26P  Ver 4.11" "$limit_ms" >/dev/null || fail "no main window within 35 s"
-main_ms=$(($(now_ms) - started))
-left_ms=$((limit_ms - main_ms))
-[ "$left_ms" -gt 0 ] || fail "main window after ${main_ms} ms"
-probe wait "$pid" "BITSYNC FAIL" "$left_ms" >/dev/null || fail "no BITSYNC FAIL box within 35 s"
-box_ms=$(($(now_ms) - started))
-echo "main window after ${main_ms} ms, box after ${box_ms} ms (limit ${limit_ms} ms)"
+probe startwithin "$program" "$folder" 35000 "Tq26P  Ver 4.11" "BITSYNC FAIL" >start.txt || {
+  pid=$(sed -n 's/^pid=//p' start.txt)
+  fail "$(grep -v '^pid=' start.txt | tr '\n' ' ')"
+}
+pid=$(sed -n 's/^pid=//p' start.txt)
+times=($(sed -n 's/^after=//p' start.txt))
+echo "main window after ${times[0]} ms, box after ${times[1]} ms (limit 35000 ms)"
 probe wait "$pid" "TQ26P Card 1" 1000 >/dev/null || fail "no card window behind the box"
 import -window root "$shot" && echo "screenshot: $shot"
 
