@@ -3,6 +3,7 @@
 #include "FileHelpers.h"
 #include "LogFrontEnds.h"
 #include "LogStart.h"
+#include "MessageBoxSeam.h"
 #include "SingleInstance.h"
 #include "Speaker.h"
 #include "Tq26PGlobals.h"
@@ -12,6 +13,15 @@
 #include "progtq27unit.h"
 
 namespace {
+
+// Posted to the main window: wParam is the card whose bit synchronizer does
+// not answer.
+constexpr UINT WM_TQ26P_BITSYNC_NO_ANSWER = WM_APP + 0x126;
+
+AnsiString NoAnswerText(int card) {
+  return AnsiString("No communication with the bitsync of TQ27 Card ") + AnsiString(card + 1) +
+         ".  Its setup is NOT loaded.  Check the card, then restart the program.";
+}
 
 const OperatorProgram Tq26Program = {
     "Tq26P", Tq26PVersion, "Tq26PApp", Tq26PConfigFileName, Tq26PSetupExtension, Tq26PPositionFileName,
@@ -99,6 +109,7 @@ void TTq27AppMainForm::CloseDown() {
 OperatorCardWindow* TTq27AppMainForm::CreateCardWindow(int card) {
   TTq27MmiForm* window = CreateForm<TTq27MmiForm>(card).release();
   CardWindows[card] = window;
+  window->OnBitsyncSetupNotLoaded = [this](int failed) { BitsyncSetupNotLoaded(failed); };
   window->BuildPanels();
   return window;
 }
@@ -112,6 +123,28 @@ void TTq27AppMainForm::FreeCardWindow(int card) {
   if (IsFailingThread(window->PollThreadId())) return;
   window->StopPollThread();
   delete window;
+}
+
+// The box waits for the message loop, so that the start-up or the Re Load
+// that failed ends first and the windows show behind it; a window opening
+// sends its set-up twice, and the operator is told once.
+void TTq27AppMainForm::BitsyncSetupNotLoaded(int card) {
+  if (card < 0 || card >= OperatorMaxCards || noAnswerBoxPending_[card]) return;
+  noAnswerBoxPending_[card] = true;
+  WriteErrorLog(NoAnswerText(card).c_str(), 1);
+  PostMessageA(Handle(), WM_TQ26P_BITSYNC_NO_ANSWER, static_cast<WPARAM>(card), 0);
+}
+
+bool TTq27AppMainForm::OnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+  if (msg != WM_TQ26P_BITSYNC_NO_ANSWER) return false;
+  const int card = static_cast<int>(wParam);
+  if (card >= 0 && card < OperatorMaxCards) {
+    // Owned by the main window, which stays disabled until it is answered.
+    if (!ShuttingDown) ShowMessageBox(Handle(), NoAnswerText(card).c_str(), "BITSYNC FAIL", MB_OK | MB_ICONERROR);
+    noAnswerBoxPending_[card] = false;
+  }
+  result = 0;
+  return true;
 }
 
 // --- Polling and simulation ---------------------------------------------------

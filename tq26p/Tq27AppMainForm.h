@@ -24,16 +24,22 @@ class TTq27AppMainForm : public TOperatorMainForm {
   void ShowCardWindow(int card) { OpenCardWindow(card); }
   void UpdateCardWindows() { ReloadCardWindows(); }
   void ShowCaption() { UpdateCaption(); }
+  // A card's bit synchronizer did not take its set-up: logged at once and
+  // told to the operator in a box from the message loop.
+  void BitsyncSetupNotLoaded(int card);
 
   TTimer Timer5Hz;
 
  protected:
   void OnShow() override;
   void OnKeyPress(char& key) override;
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   OperatorCardWindow* CreateCardWindow(int card) override;
   void FreeCardWindow(int card) override;
 
  private:
   bool startUpRun_ = false;
   bool closedDown_ = false;
+  // A card's "does not answer" box is posted and not yet answered.
+  bool noAnswerBoxPending_[OperatorMaxCards] = {false, false, false, false};
 };

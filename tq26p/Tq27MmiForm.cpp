@@ -195,11 +195,13 @@ void TTq27MmiForm::SendBitsyncSetup() {
   // The card gets a copy, so the worker never sees the sent encoding.
   Tq27BitsyncSetup sent = slot.Setup;
   sent.LoopBandwidth = LoopBandwidthToSend(slot.Setup.LoopBandwidth, ExtendedBandwidthMarker);
-  CardBinding->LoadBitsyncSetup(card_, &sent);
+  int32_t result = TQ27ER_NONE;
+  CardBinding->LoadBitsyncSetup(card_, &sent, &result);
   CardBinding->SetBitsyncQuickReactMode(card_, slot.QuickReactMode);
   SpeakerClick();
   Sleep(10);
   SpeakerClick();
+  if (result == TQ27ER_BITSYNCSETUP && OnBitsyncSetupNotLoaded) OnBitsyncSetupNotLoaded(card_);
 }
 
 void TTq27MmiForm::ShowSentSetups() {

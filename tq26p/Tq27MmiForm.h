@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "ComCtrls.h"
@@ -88,6 +89,10 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   void StopPollThread();
   // The worker's thread id; 0 when it has none.
   DWORD PollThreadId() const { return pollThread_ ? pollThread_->ThreadID() : 0; }
+
+  // Called with the card index when the card library reports that the
+  // bit synchronizer did not take the set-up (it does not answer).
+  std::function<void(int card)> OnBitsyncSetupNotLoaded;
 
   // The status last read (0..5 as the card library gives it).
   int BitsyncStatus() const { return status_.load(); }

@@ -266,10 +266,13 @@ bool progtq27class::GetBitsyncStatus(int card, int& status) {
   return ok;
 }
 
-bool progtq27class::LoadBitsyncSetup(int card, Tq27BitsyncSetup* setup) {
+bool progtq27class::LoadBitsyncSetup(int card, Tq27BitsyncSetup* setup, int32_t* result) {
+  if (result) *result = TQ27ER_NONE;
   if (!IsDllLoaded() || !ValidCard(card)) return false;
   if (simulate) return true;
-  return pTq27ApiLoadBitsyncSetup(card, setup) == TQ27ER_NONE;
+  const int32_t code = pTq27ApiLoadBitsyncSetup(card, setup);
+  if (result) *result = code;
+  return code == TQ27ER_NONE;
 }
 
 bool progtq27class::SetBitsyncQuickReactMode(int card, uint8_t mode) {

@@ -65,7 +65,8 @@ class progtq27class {
   bool GetIrigNowtime(int card, double& seconds);
   bool LoadIrigSetup(int card, IrigSetupRecord* setup);
   bool GetBitsyncStatus(int card, int& status);
-  bool LoadBitsyncSetup(int card, Tq27BitsyncSetup* setup);
+  // result, when given, receives the library's code (0 in simulation).
+  bool LoadBitsyncSetup(int card, Tq27BitsyncSetup* setup, int32_t* result = nullptr);
   bool SetBitsyncQuickReactMode(int card, uint8_t mode);
   bool GetBitsyncOptions(int card, uint8_t pair[2]);
   bool GetBitsyncProgrammedBitRate(int card, Tq27LinkAnalysisRecord* record);

@@ -123,9 +123,10 @@ class tq27bitsyncclass {
   int16_t fspCount = 0;
 
  private:
-  // Sends the bytes under the retry rule; false once one exhausts its tries.
-  bool SendWithRetries(const uint8_t* bytes, int count, int tries, const char* prefix,
-                       bool logEachByte = false);
+  // Strobes the bytes in; false, with the bit synchronizer given up, at the
+  // first byte that the card does not take.
+  bool SendCommandBytes(const uint8_t* bytes, int count, const char* prefix,
+                        bool logEachByte = false);
   // Steps after the command bytes of a special status or EEPROM request.
   bool ReadReply(int count, uint8_t* reply, const char* notReadyText, int notReadyCode);
   // One special command and its reply, for a card that takes special commands.

@@ -140,27 +140,21 @@ bool tq27bitsyncclass::SetBitsyncInputSource(const Tq27BitsyncSetup* setup) {
   return false;
 }
 
-bool tq27bitsyncclass::SendWithRetries(const uint8_t* bytes, int count, int tries,
-                                       const char* prefix, bool logEachByte) {
+// A byte that the card has not taken by the end of the busy wait is not
+// sent again: the wait already gives a slow card about 27 s, and each resend
+// would hold the caller (and the card lock) as long once more.
+bool tq27bitsyncclass::SendCommandBytes(const uint8_t* bytes, int count, const char* prefix,
+                                        bool logEachByte) {
   const AnsiString who = AnsiString(prefix) + CardNumberText();
   for (int k = 0; k < count; ++k) {
     if (debug && logEachByte)
       LogInfo(AnsiString("Strobe In Command ") + IntToHexText(bytes[k], 2, true), k, false);
-    bool taken = false;
-    for (int attempt = 0; attempt < tries && !taken; ++attempt) {
-      taken = StrobeBitsyncCommand(bytes[k]);
-      if (!taken) {
-        Pause(10);
-        LogInfo(who + " Invalid bitsync strobe command..resending", k, false);
-      }
-    }
-    if (!taken) {
-      LogInfo(who + " Invalid bitsync strobe command..NO MORE RESENDS", k, false);
-      LogInfo(who + " No communication with the bitsync, setting the bitsync invalid", 1, false);
-      valid = false;
-      inUse = false;
-      return false;
-    }
+    if (StrobeBitsyncCommand(bytes[k])) continue;
+    LogInfo(who + " Invalid bitsync strobe command..NO MORE RESENDS", k, false);
+    LogInfo(who + " No communication with the bitsync, setting the bitsync invalid", 1, false);
+    valid = false;
+    inUse = false;
+    return false;
   }
   return true;
 }

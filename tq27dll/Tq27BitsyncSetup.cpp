@@ -151,7 +151,7 @@ bool tq27bitsyncclass::SendCompleteBitsyncSetup(const Tq27BitsyncSetup* setup, b
   if (debug) LogInfoText("FillInCommandAry()....", 0, false);
   FillInCommandAry(setup, firmwareRevision, quickReact);
   if (debug) LogInfoText("Strobe In Commands....", 0, false);
-  if (!SendWithRetries(commandAry, commandCount, 2, "Bitsync for card ", true)) return false;
+  if (!SendCommandBytes(commandAry, commandCount, "Bitsync for card ", true)) return false;
   if (debug) {
     LogInfo(dashes, 0, false);
     LogInfoText(" TQ26 SendCompleteBitsyncSetup Routine END", 0, false);
@@ -173,7 +173,7 @@ bool tq27bitsyncclass::SendBitsyncSetupQuickReactMode(bool quickReact) {
   }
   FillInCommandAryQuickReact(quickReact);
   if (debug) LogInfoText("Strobe In Commands....", 0, false);
-  if (!SendWithRetries(commandAry, commandCount, 2, "Bitsync for card ", true)) return false;
+  if (!SendCommandBytes(commandAry, commandCount, "Bitsync for card ", true)) return false;
   if (debug) {
     LogInfo(dashes, 0, false);
     LogInfoText(" TQ26 SendBitsyncSetupQuickReactMode Routine END", 0, false);

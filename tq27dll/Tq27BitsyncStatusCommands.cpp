@@ -17,7 +17,6 @@ SpecialCommandFlags SpecialCommands = {{true, true, true, true, true, true, true
 
 namespace {
 
-constexpr int kSpecialTries = 5;
 // A reply is a dozen bytes; a PE bit that never drops is a fault, not data.
 constexpr int kMaxReplyBytes = 64;
 // Each busy test takes at least 7 ms: about 1.4 s before a stuck busy bit
@@ -157,7 +156,7 @@ bool tq27bitsyncclass::SpecialTransaction(const uint8_t* bytes, int length, cons
   if (!WaitForOwner()) return false;
   inUse = true;
   std::memset(reply, 0, count);
-  if (!SendWithRetries(bytes, length, kSpecialTries, prefix)) return false;
+  if (!SendCommandBytes(bytes, length, prefix)) return false;
   return ReadReply(count, reply, notReadyText, notReadyCode);
 }
 
@@ -259,7 +258,7 @@ bool tq27bitsyncclass::EnableBsFspSigQualMode(int a, int b, int c, uint32_t d, u
                              0x0A};
   if (!WaitForOwner()) return false;
   inUse = true;
-  if (!SendWithRetries(bytes, 14, kSpecialTries, "FSP Enable -> Daughtercard for card "))
+  if (!SendCommandBytes(bytes, 14, "FSP Enable -> Daughtercard for card "))
     return false;
   const bool settled = WaitWhileBusy();
   inUse = false;
@@ -271,7 +270,7 @@ bool tq27bitsyncclass::DisableBsFspSigQualMode() {
   if (!WaitForOwner()) return false;
   inUse = true;
   const uint8_t bytes[] = {0x06, 0x0A};
-  if (!SendWithRetries(bytes, 2, kSpecialTries, "FSP Disable -> Daughtercard for card "))
+  if (!SendCommandBytes(bytes, 2, "FSP Disable -> Daughtercard for card "))
     return false;
   const bool settled = WaitWhileBusy();
   inUse = false;

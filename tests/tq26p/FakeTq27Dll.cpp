@@ -45,7 +45,8 @@ int32_t TQ27_CALL Tq27ApiGetBitsyncMaxInputSource(int32_t card, int32_t* maxSour
 }
 int32_t TQ27_CALL Tq27ApiLoadBitsyncSetup(int32_t, Tq27BitsyncSetup* setup) {
   state.loopBandwidth = setup->LoopBandwidth;
-  return Answer();
+  const int32_t result = Answer();
+  return state.setupResult >= 0 ? state.setupResult : result;
 }
 int32_t TQ27_CALL Tq27ApiGetBitsyncOptions(int32_t, uint8_t* option20Mbit, uint8_t* optionBert) {
   *option20Mbit = 1;

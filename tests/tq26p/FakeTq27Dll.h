@@ -9,6 +9,7 @@ struct FakeTq27Config {
   int32_t openResult = 0;      // result of Tq27ApiOpen
   bool openSetsCount = true;   // false: Open leaves the caller's count alone
   int32_t result = 0;          // result of every other export
+  int32_t setupResult = -1;    // result of Tq27ApiLoadBitsyncSetup when >= 0
   int32_t maxInputSource[8] = {3, 3, 3, 3, 3, 3, 3, 3};
   int32_t bitsyncStatus = 2;   // written by Tq27ApiGetBitsyncStatus when >= 0
   int32_t irigStatus = 1;

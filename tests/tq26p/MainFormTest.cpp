@@ -36,8 +36,10 @@
 namespace {
 
 std::vector<std::string> g_boxes;
-int WINAPI RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
+HWND g_boxOwner = nullptr;
+int WINAPI RecordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT) {
   g_boxes.push_back(std::string(caption) + ": " + text);
+  g_boxOwner = owner;
   return IDOK;
 }
 int g_beeps = 0;
@@ -458,6 +460,52 @@ TEST_F(MainFormTest, AStoredLoopBandwidthOutsideTheListIsLimitedWhenRead) {
     fake_ = nullptr;
   }
   DeleteFileA((folder_.Path() + "Tq27Last.pos").c_str());
+}
+
+// The window of a card whose bit synchronizer does not answer opens, and
+// the operator is told once in a box naming the card, after start-up, from
+// the message loop; every Re Load that fails tells again. A card lock that
+// another program holds is no such fault.
+TEST_F(MainFormTest, ACardThatDoesNotTakeItsSetupIsNamedInABoxOncePerSend) {
+  const std::string told =
+      "BITSYNC FAIL: No communication with the bitsync of TQ27 Card 2.  Its setup is NOT loaded.  "
+      "Check the card, then restart the program.";
+  const std::string logLine = told.substr(std::strlen("BITSYNC FAIL: "));
+  struct Case {
+    int32_t setupResult;
+    bool told;
+  } cases[] = {{TQ27ER_BITSYNCSETUP, true}, {TQ27ER_CARDLOCKED, false}, {TQ27ER_NONE, false}};
+  FakeTq27Config& fake = InstallFake();
+  fake.cardCount = 2;
+  const std::string positions = folder_.Path() + "Tq27Last.pos";
+  for (const Case& c : cases) {
+    WritePrivateProfileStringA("Card Position Area CardNum_1", "Card 2_WasVisible", "YES", positions.c_str());
+    fake.setupResult = c.setupResult;
+    g_boxes.clear();
+    g_boxOwner = nullptr;
+    ShuttingDown = 0;  // the last case's close set it
+    Start();
+    ASSERT_NE(CardWindows[1], nullptr) << c.setupResult;
+    EXPECT_TRUE(g_boxes.empty()) << "no box inside the start-up";
+    PumpUntil([] { return false; }, 200);  // what the form posted to itself
+    EXPECT_TRUE(CardWindows[1]->Visible());
+    if (c.told) {
+      ASSERT_EQ(g_boxes.size(), 1u) << "two sends at the window's opening, one box";
+      EXPECT_EQ(g_boxes[0], told);
+      EXPECT_EQ(g_boxOwner, form_->Handle()) << "the main window waits for the answer";
+      EXPECT_EQ(Count(Log(), logLine), 1);
+      CardWindows[1]->PanelBitsyncReloadClick(nullptr);
+      PumpUntil([] { return false; }, 200);  // what the form posted to itself
+      EXPECT_EQ(g_boxes.size(), 2u) << "a failed Re Load tells again";
+      EXPECT_EQ(Count(Log(), logLine), 2);
+    } else {
+      EXPECT_TRUE(g_boxes.empty()) << c.setupResult << ": " << (g_boxes.empty() ? "" : g_boxes[0]);
+      EXPECT_EQ(Count(Log(), "No communication with the bitsync"), 0) << c.setupResult;
+    }
+    Close();
+    DeleteFileA(folder_.File("Tq26PApp.Log").c_str());
+  }
+  DeleteFileA(positions.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Drives a running Tq26P.exe from outside, as an operator sees it:
 //   Tq26PProbe start <program> <folder>
 //     starts the program in folder and prints "pid=" and its process id;
+//   Tq26PProbe startwithin <program> <folder> <ms> <caption start>...
+//     starts the program as start does, then waits for a visible window of
+//     it with each caption start in turn, all within ms of the start, and
+//     prints "after=" and the milliseconds for each; fails at the first
+//     that has not shown in time;
 //   Tq26PProbe wait <pid> <caption start> <ms>
 //     waits for a visible window of that process whose caption starts so,
 //     and prints "caption=" and the whole caption;
@@ -21,6 +26,11 @@
 //   Tq26PProbe clicktext <pid> <caption start> <text>
 //     clicks the first visible control of that window whose text is text
 //     (a value field of a panel, for instance);
+//   Tq26PProbe menu <pid> <keys>
+//     opens the main window's menu bar as the Alt key does and presses the
+//     keys: r (right), d (down), e (Enter), one letter each;
+//   Tq26PProbe closewindow <pid> <caption start>
+//     closes that window as its close box does;
 //   Tq26PProbe hold <mutex name> <seconds>
 //     takes the named mutex as another process would, prints "held", keeps
 //     it for the given time and releases it;
@@ -61,6 +71,23 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 }
 
 int Start(const char* program, const char* folder) { return probe::StartAndReport(program, folder) ? 0 : 1; }
+
+// Timed here rather than by the caller: a probe takes about half a second
+// to start under Wine, which is no part of the program's start.
+int StartWithin(const char* program, const char* folder, DWORD limitMs, char** prefixes, int count) {
+  const ULONGLONG started = GetTickCount64();
+  const DWORD processId = probe::StartAndReport(program, folder);
+  if (!processId) return 1;
+  for (int i = 0; i < count; ++i) {
+    const ULONGLONG waited = GetTickCount64() - started;
+    if (waited > limitMs || !WaitForWindow(processId, prefixes[i], static_cast<DWORD>(limitMs - waited))) {
+      std::printf("no window \"%s...\" within %lu ms\n", prefixes[i], limitMs);
+      return 1;
+    }
+    std::printf("after=%llu\n", GetTickCount64() - started);
+  }
+  return 0;
+}
 
 int Wait(DWORD processId, const char* prefix, DWORD limitMs) {
   HWND window = WaitForWindow(processId, prefix, limitMs);
@@ -167,6 +194,28 @@ int ClickText(DWORD processId, const char* prefix, const char* text) {
   return 0;
 }
 
+// Menus are not shared between processes under Wine, and these items have
+// no mnemonics: the menu is walked with the arrow keys.
+int Menu(DWORD processId, const char* keys) {
+  HWND window = WindowOf(processId, "Tq26P");
+  if (!window) return 1;
+  PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  for (const char* key = keys; *key; ++key) {
+    Sleep(300);
+    const WPARAM code = *key == 'r' ? VK_RIGHT : *key == 'd' ? VK_DOWN : VK_RETURN;
+    PostMessageA(window, WM_KEYDOWN, code, 0);
+    PostMessageA(window, WM_KEYUP, code, 0);
+  }
+  return 0;
+}
+
+int CloseOneWindow(DWORD processId, const char* prefix) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) return 1;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
 int Hold(const char* name, DWORD seconds) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
   if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) return 1;
@@ -206,6 +255,8 @@ int Close(DWORD processId, DWORD limitMs) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "start" && argc == 4) return Start(argv[2], argv[3]);
+  if (command == "startwithin" && argc >= 6)
+    return StartWithin(argv[2], argv[3], std::stoul(argv[4]), argv + 5, argc - 5);
   if (command == "wait" && argc == 5) return Wait(std::stoul(argv[2]), argv[3], std::stoul(argv[4]));
   if (command == "texts" && argc == 4) return Texts(std::stoul(argv[2]), argv[3], false);
   if (command == "shown" && argc == 4) return Texts(std::stoul(argv[2]), argv[3], true);
@@ -215,6 +266,8 @@ int main(int argc, char** argv) {
   if (command == "click" && argc == 7)
     return Click(std::stoul(argv[2]), argv[3], argv[4], std::stoi(argv[5]), std::stoi(argv[6]));
   if (command == "clicktext" && argc == 5) return ClickText(std::stoul(argv[2]), argv[3], argv[4]);
+  if (command == "menu" && argc == 4) return Menu(std::stoul(argv[2]), argv[3]);
+  if (command == "closewindow" && argc == 4) return CloseOneWindow(std::stoul(argv[2]), argv[3]);
   if (command == "hold" && argc == 4) return Hold(argv[2], std::stoul(argv[3]));
   if (command == "close" && argc == 4) return Close(std::stoul(argv[2]), std::stoul(argv[3]));
   std::printf("usage: see the head of Tq26PProbe.cpp\n");

@@ -6,45 +6,16 @@
 # program closes cleanly; then a close while a worker waits on a card mutex
 # that another process holds. Arguments: bin folder, screenshot file.
 set -euo pipefail
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
-bin=$(cd "$1" && pwd)
 shot=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
-work=$bin/tq26p-blackbox
-rm -rf "$work" "${work}Tq27Last.pos"
-mkdir -p "$work"
-cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
-cd "$work"
-program=$(winpath "$work/Tq26P.exe")
-folder=$(winpath "$work")
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/run-folder.sh" "$1" tq26p-blackbox
 log=$work/Tq26PApp.Log
 
-cat >bus.ini <<'BUS'
-[SimulatedBus]
-Devices=1
-Journal=journal.txt
-
-[Device1]
-Kind=TQ27
-Bridge=9080
-Bus=2
-Slot=6
-LockBits=3
-BUS
-export TQ_SIMULATED_BUS
-TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
+use_one_card_bus --journal LockBits=3
 
 # The last exit left card 1's window open and a set-up of 2.5 Mbps with the
 # 0.05 loop bandwidth in the configuration file.
-printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
-  >"${work}Tq27Last.pos"
+card1_open_at_last_exit
 printf '[BITSYNC_0]\r\nModel=TQ26_20\r\nInputCode=NRZL\r\nLoopBandwidth=0.05\r\nBitRate=2500000\r\n' >TQ26PCFG.CFG
-
-probe() { run_probe "$bin/Tq26PProbe.exe" "$@"; }
-pid=""
-cleanup() { [ -z "$pid" ] || probe close "$pid" 20000 >/dev/null 2>&1 || true; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 start() {
   probe start "$program" "$folder" >/dev/null

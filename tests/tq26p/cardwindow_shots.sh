@@ -5,43 +5,17 @@
 # is checked for the texts an operator reads there. Arguments: bin folder,
 # folder for the pictures.
 set -euo pipefail
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
-bin=$1
 shots=$2
-wine=${TQ_WINE:-/usr/lib/wine/wine64}
-work=$bin/tq26p-shots
-rm -rf "$work" "${work}Tq27Last.pos"
-mkdir -p "$work" "$shots"
-cp "$bin/Tq26P.exe" "$bin/TQ27DLL.dll" "$bin/TqSimBus.dll" "$work/"
-cd "$work"
+mkdir -p "$shots"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/run-folder.sh" "$1" tq26p-shots
 
-cat >bus.ini <<'BUS'
-[SimulatedBus]
-Devices=1
+use_one_card_bus LockBits=3
 
-[Device1]
-Kind=TQ27
-Bridge=9080
-Bus=2
-Slot=6
-LockBits=3
-BUS
-export TQ_SIMULATED_BUS
-TQ_SIMULATED_BUS=$(winpath "$work/bus.ini")
+# Card 1's window open at the last exit; the bit error rate test is off in
+# any stored set-up, so it is switched on by a click on "Bert Mode" below.
+card1_open_at_last_exit
 
-# Card 1's window open at the last exit, away from the main window; the
-# bit error rate test is off in any stored set-up, so it is switched on by a
-# click on "Bert Mode" below.
-printf '[Card Position Area CardNum_0]\r\nCard 1_left=460\r\nCard 1_top=40\r\nCard 1_WasVisible=YES\r\n' \
-  >"${work}Tq27Last.pos"
-
-probe() { run_probe "$bin/Tq26PProbe.exe" "$@"; }
-pid=""
-cleanup() { [ -z "$pid" ] || probe close "$pid" 20000 >/dev/null 2>&1 || true; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-probe start "$(winpath "$work/Tq26P.exe")" "$(winpath "$work")" >/dev/null
+probe start "$program" "$folder" >/dev/null
 pid=$(sed -n 's/^pid=//p' probe.out)
 probe wait "$pid" "TQ26P Card 1" 60000 >/dev/null || fail "no card window"
 sleep 2

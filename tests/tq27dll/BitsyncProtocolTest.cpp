@@ -1,5 +1,5 @@
 // Register protocol: opening, the strobe handshake, the acknowledge, the
-// input-source write, complete sends and the retry rule.
+// input-source write, complete sends and giving up a card that stays busy.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -224,24 +224,74 @@ TEST(BitsyncSend, InputSourceRefusedMarksTheBitsyncInvalid) {
   EXPECT_FALSE(open.b.inUse);
 }
 
-TEST(BitsyncRetry, ByteNotTakenIsResentThenTheBitsyncIsGivenUp) {
-  ModelBench bench;
-  OpenedBitsync open(bench);
-  ASSERT_TRUE(open.Configure());
-  bench.model.options.stuckBusy = true;
-  bench.ClearLog();
-  uint8_t reply[3] = {};
-  EXPECT_FALSE(open.b.RequestSpecialStatus(0xE0, 3, reply));
-  EXPECT_EQ(bench.CountLogged("Bitsync for card 1 Invalid bitsync strobe command..resending"), 5);
-  EXPECT_EQ(bench.CountLogged("Bitsync for card 1 StrobeBitsyncCommand Failed"), 5);
-  EXPECT_TRUE(bench.Logged("Bitsync for card 1 Invalid bitsync strobe command..NO MORE RESENDS"));
-  EXPECT_TRUE(bench.Logged("No communication with the bitsync, setting the bitsync invalid"));
-  EXPECT_FALSE(open.b.valid);
-  EXPECT_FALSE(open.b.inUse);
-  // Nothing sets it valid again: later calls fail at once.
-  bench.model.options.stuckBusy = false;
-  EXPECT_FALSE(open.b.RequestSpecialStatus(0xE0, 3, reply));
-  EXPECT_TRUE(bench.Logged("RequestSpecialStatus Special Status card invalid"));
+// One busy wait is 1000 status reads (about 27 s on a card).
+constexpr int kOneBusyWait = 1000;
+
+int StatusReads(const ModelBench& bench) {
+  int reads = 0;
+  for (const auto& a : bench.model.trace)
+    if (a.kind == 'R' && a.reg == 15) ++reads;
+  return reads;
+}
+
+// Every transaction that strobes command bytes, as the exports start them:
+// the configuration read (a card window's first call), a special status
+// reading and the quick-react set-up.
+struct Transaction {
+  const char* name;
+  bool (*run)(OpenedBitsync& open);
+};
+const Transaction kTransactions[] = {
+    {"configuration read", [](OpenedBitsync& open) { return open.Configure(); }},
+    {"special status", [](OpenedBitsync& open) {
+       uint8_t reply[3] = {};
+       return open.b.RequestSpecialStatus(0xE0, 3, reply);
+     }},
+    {"quick-react set-up", [](OpenedBitsync& open) { return open.b.SendBitsyncSetupQuickReactMode(true); }},
+};
+
+TEST(BitsyncGiveUp, AByteNotTakenWithinOneBusyWaitEndsTheTransactionWithoutResends) {
+  for (const Transaction& t : kTransactions) {
+    ModelBench bench;
+    OpenedBitsync open(bench);
+    ASSERT_TRUE(open.Configure()) << t.name;
+    bench.model.options.stuckBusy = true;
+    bench.model.trace.clear();
+    bench.ClearLog();
+    EXPECT_FALSE(t.run(open)) << t.name;
+    EXPECT_EQ(StatusReads(bench), kOneBusyWait) << t.name << ": one busy wait, no resend";
+    EXPECT_EQ(bench.CountLogged("Bitsync for card 1 StrobeBitsyncCommand Failed"), 1) << t.name;
+    EXPECT_EQ(bench.CountLogged("resending"), 0) << t.name;
+    EXPECT_EQ(bench.CountLogged("Invalid bitsync strobe command..NO MORE RESENDS"), 1) << t.name;
+    EXPECT_TRUE(bench.Logged("No communication with the bitsync, setting the bitsync invalid")) << t.name;
+    EXPECT_FALSE(open.b.valid) << t.name;
+    EXPECT_FALSE(open.b.inUse) << t.name;
+
+    // Nothing sets it valid again: later calls fail at once, without a wait.
+    bench.model.options.stuckBusy = false;
+    bench.model.trace.clear();
+    const Tq27BitsyncSetup s = RateSetup(1000000);
+    EXPECT_FALSE(open.b.SendCompleteBitsyncSetup(&s, false)) << t.name;
+    uint8_t reply[3] = {};
+    EXPECT_FALSE(open.b.RequestSpecialStatus(0xE0, 3, reply)) << t.name;
+    EXPECT_TRUE(bench.Logged("RequestSpecialStatus Special Status card invalid")) << t.name;
+    EXPECT_TRUE(bench.model.trace.empty()) << t.name;
+  }
+}
+
+TEST(BitsyncGiveUp, ACardBusyForMostOfTheWaitStillTakesEveryByte) {
+  for (const Transaction& t : kTransactions) {
+    ModelBench bench;
+    OpenedBitsync open(bench);
+    ASSERT_TRUE(open.Configure()) << t.name;
+    bench.model.options.busyReads = kOneBusyWait - 100;
+    bench.model.streams.clear();
+    EXPECT_TRUE(t.run(open)) << t.name;
+    EXPECT_EQ(bench.model.streams.size(), 1u) << t.name;
+    EXPECT_TRUE(bench.model.ignoredStrobes.empty()) << t.name;
+    EXPECT_TRUE(open.b.valid) << t.name;
+    EXPECT_FALSE(bench.Logged("StrobeBitsyncCommand Failed")) << t.name;
+  }
 }
 
 }  // namespace
