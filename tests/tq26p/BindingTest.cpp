@@ -170,9 +170,9 @@ TEST_F(BindingTest, EachMissingExportIsNamedAndNothingStaysBound) {
     EXPECT_EQ(g_boxes[0].text,
               "TQ27 DLL FAILED TO LOAD Function " + reported + " for the DLL " + DllPath() + " didn't load");
     EXPECT_FALSE(binding.Loaded());
-    EXPECT_EQ(binding.module, nullptr);
-    EXPECT_EQ(binding.pTq27ApiOpen, nullptr);
-    EXPECT_EQ(binding.pTq27ApiGetBsFspCount, nullptr);
+    EXPECT_EQ(binding.Module(), nullptr);
+    EXPECT_EQ(binding.entries.pTq27ApiOpen, nullptr);
+    EXPECT_EQ(binding.entries.pTq27ApiGetBsFspCount, nullptr);
     EXPECT_EQ(binding.CardCount(), 0);
   }
 }
