@@ -7,6 +7,7 @@
 // without a library there is none, and every call is refused and logged.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -91,9 +92,10 @@ class CardLibraryBinding : public CardLibraryBindingBase {
   // for a card outside the slots, else made through the chosen port.
   template <class Method, class... Args>
   bool Call(Method method, int card, Args&&... args) {
-    if (!port_) return RefuseUnloaded();
+    Port* port = port_;
+    if (!port) return RefuseUnloaded();
     if (card < 0 || card >= CardSlots) return false;
-    return (port_->*method)(card, std::forward<Args>(args)...);
+    return (port->*method)(card, std::forward<Args>(args)...);
   }
 
  private:
@@ -103,5 +105,6 @@ class CardLibraryBinding : public CardLibraryBindingBase {
 
   std::unique_ptr<Port> library_;
   std::unique_ptr<Port> simulation_;
-  Port* port_ = nullptr;
+  // Read by the poll threads while the user-interface thread may switch it.
+  std::atomic<Port*> port_{nullptr};
 };
