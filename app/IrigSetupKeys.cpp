@@ -1,38 +1,31 @@
 #include "IrigSetupKeys.h"
 
-#include "IniFiles.h"
+#include "NameTable.h"
+#include "SetupKeyTable.h"
 
 namespace {
-const char* const FormatNames[] = {"IRIG B", "IRIG A", "IRIG G"};
-}
 
-int IrigFormatIndexFromName(const AnsiString& name) {
-  for (int i = 0; i < 3; ++i) {
-    if (name == FormatNames[i]) return i;
-  }
-  return 0;
-}
+const char* const kFormatNames[] = {"IRIG B", "IRIG A", "IRIG G"};
+const NameTable FormatNames = MakeNameTable(kFormatNames);
 
-AnsiString IrigFormatName(int index) {
-  // An index past the list (a generator index of 3 and more) is written as
-  // the first name rather than read from beyond the table.
-  if (index < 0 || index > 2) index = 0;
-  return FormatNames[index];
-}
+// A generator index past the list (3 and more) is written as the first name
+// rather than read from beyond the table.
+const SetupKey<IrigSetupRecord> kIrigKeys[] = {
+    NameKey("SourceFormat", &IrigSetupRecord::SourceFormat, FormatNames),
+    YesNoKey("SourceExternal", &IrigSetupRecord::SourceExternal),
+    YesNoKey("FlywheelEnabled", &IrigSetupRecord::FlywheelEnabled),
+    NameKey("GeneratorFormat", &IrigSetupRecord::GeneratorFormat, FormatNames),
+};
+
+}  // namespace
+
+int IrigFormatIndexFromName(const AnsiString& name) { return FormatNames.IndexOf(name); }
 
 bool ReadIrigSetupKeys(const AnsiString& path, IrigSetupRecord& record, const AnsiString& section) {
-  AnsiString text;
-  bool flag = false;
-  if (ReadIniString(path, section, "SourceFormat", text)) record.SourceFormat = IrigFormatIndexFromName(text);
-  if (ReadIniBool(path, section, "SourceExternal", flag)) record.SourceExternal = flag ? 1 : 0;
-  if (ReadIniBool(path, section, "FlywheelEnabled", flag)) record.FlywheelEnabled = flag ? 1 : 0;
-  if (ReadIniString(path, section, "GeneratorFormat", text)) record.GeneratorFormat = IrigFormatIndexFromName(text);
+  ReadSetupKeys(kIrigKeys, path, section, record);
   return true;
 }
 
 bool WriteIrigSetupKeys(const AnsiString& path, const AnsiString& section, const IrigSetupRecord& record) {
-  bool written = WriteIniString(path, section, "SourceFormat", IrigFormatName(record.SourceFormat));
-  written = WriteIniBool(path, section, "SourceExternal", record.SourceExternal != 0) && written;
-  written = WriteIniBool(path, section, "FlywheelEnabled", record.FlywheelEnabled != 0) && written;
-  return WriteIniString(path, section, "GeneratorFormat", IrigFormatName(record.GeneratorFormat)) && written;
+  return WriteSetupKeys(kIrigKeys, path, section, record);
 }

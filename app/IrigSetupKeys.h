@@ -7,8 +7,6 @@
 
 // 0, 1 or 2 for exactly "IRIG B", "IRIG A", "IRIG G"; 0 for any other text.
 int IrigFormatIndexFromName(const AnsiString& name);
-// The name of a format index; "IRIG B" for an index outside 0..2.
-AnsiString IrigFormatName(int index);
 
 // A key that is missing keeps its field as it was. Always true.
 bool ReadIrigSetupKeys(const AnsiString& path, IrigSetupRecord& record, const AnsiString& section);

@@ -3,6 +3,7 @@
 #include "BitRateRange.h"
 #include "Conversions.h"
 #include "IniFiles.h"
+#include "SetupKeyTable.h"
 
 namespace {
 
@@ -39,58 +40,19 @@ const char* const kWideLoopBandwidthNames[] = {"0.1", "0.2", "0.3", "0.4", "0.5"
 
 const char* const kBitsyncStatusNames[] = {"NOCLK_NOSIG", "SEARCH", "LOCK", "LOCK", "ERROR", "DOES NOT EXIST"};
 
-template <int N>
-constexpr NameTable Table(const char* const (&names)[N]) {
-  return NameTable{names, N};
-}
-
-int IndexFromName(const NameTable& table, const AnsiString& text) {
-  for (int i = 0; i < table.Count; ++i)
-    if (text == table.Names[i]) return i;
-  return 0;
-}
-
 bool IsWideBandwidthModel(int model) { return model == 2 || model == 3; }
 bool IsNarrowBandwidthModel(int model) { return model >= 0 && model <= 5 && !IsWideBandwidthModel(model); }
 
-// The name written for an index; an index outside the table (only from a
-// record made elsewhere) is written as entry 0, which is also what an unknown
-// name reads as.
-AnsiString NameForFile(const NameTable& table, int index) {
-  return index >= 0 && index < table.Count ? table.Names[index] : table.Names[0];
-}
-
-struct FlagKey {
-  const char* key;
-  uint8_t Tq27BitsyncSetup::*field;
-};
-
-// The YES/NO keys in file order; "BerTestingEnabled" is written but never read.
-const FlagKey kFlagKeys[] = {
-    {"BitDecisionDetector", &Tq27BitsyncSetup::BitDecisionDetector},
-    {"StartupAutoTestEnabled", &Tq27BitsyncSetup::StartupAutoTestEnabled},
-    {"Pattern15Bit", &Tq27BitsyncSetup::Pattern15Bit},
-    {"NrzlDcOutputDisabledAtSymbolUnlock", &Tq27BitsyncSetup::NrzlDcOutputDisabledAtSymbolUnlock},
-    {"NrzlDcOutputDisabledAtEsNo5Db", &Tq27BitsyncSetup::NrzlDcOutputDisabledAtEsNo5Db},
-    {"PcmEncoderOutputDisabledAtSymbolUnlock", &Tq27BitsyncSetup::PcmEncoderOutputDisabledAtSymbolUnlock},
-    {"PcmEncoderOutputDisabledAtEsNo5Db", &Tq27BitsyncSetup::PcmEncoderOutputDisabledAtEsNo5Db},
-    {"BerTestingEnabled", &Tq27BitsyncSetup::BerTestingEnabled},
-    {"ExtBerMode", &Tq27BitsyncSetup::ExtBerMode},
-    {"KnownErrorMode", &Tq27BitsyncSetup::KnownErrorMode},
-    {"QuickReactMode", &Tq27BitsyncSetup::QuickReactMode},
-    {"Do90DegClkOut", &Tq27BitsyncSetup::Do90DegClkOut},
-};
-
 }  // namespace
 
-const NameTable ModelNames = Table(kModelNames);
-const NameTable InputSourceNames = Table(kInputSourceNames);
-const NameTable InputSourceMenuNames = Table(kInputSourceMenuNames);
-const NameTable InputCodeNames = Table(kInputCodeNames);
-const NameTable OutputCodeNames = Table(kOutputCodeNames);
-const NameTable LoopBandwidthNames = Table(kLoopBandwidthNames);
-const NameTable WideLoopBandwidthNames = Table(kWideLoopBandwidthNames);
-const NameTable BitsyncStatusNames = Table(kBitsyncStatusNames);
+const NameTable ModelNames = MakeNameTable(kModelNames);
+const NameTable InputSourceNames = MakeNameTable(kInputSourceNames);
+const NameTable InputSourceMenuNames = MakeNameTable(kInputSourceMenuNames);
+const NameTable InputCodeNames = MakeNameTable(kInputCodeNames);
+const NameTable OutputCodeNames = MakeNameTable(kOutputCodeNames);
+const NameTable LoopBandwidthNames = MakeNameTable(kLoopBandwidthNames);
+const NameTable WideLoopBandwidthNames = MakeNameTable(kWideLoopBandwidthNames);
+const NameTable BitsyncStatusNames = MakeNameTable(kBitsyncStatusNames);
 const TColor BitsyncStatusColours[6] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0x0000FF, 0x808080};
 
 static_assert(sizeof(kModelNames) / sizeof(kModelNames[0]) == 7, "7 models");
@@ -111,16 +73,12 @@ TColor BitsyncStatusColour(int status) {
 
 // The empty model name stands for "no model": a key present but empty is a
 // damaged file, not a model, so it falls back to model 0 like any unknown name.
-int ModelIndexFromName(const AnsiString& text) {
-  return text.IsEmpty() ? 0 : IndexFromName(ModelNames, text);
-}
-int InputSourceIndexFromName(const AnsiString& text) { return IndexFromName(InputSourceNames, text); }
-int InputCodeIndexFromName(const AnsiString& text) { return IndexFromName(InputCodeNames, text); }
-int OutputCodeIndexFromName(const AnsiString& text) { return IndexFromName(OutputCodeNames, text); }
-int LoopBandwidthIndexFromName(const AnsiString& text) { return IndexFromName(LoopBandwidthNames, text); }
-int WideLoopBandwidthIndexFromName(const AnsiString& text) {
-  return IndexFromName(WideLoopBandwidthNames, text);
-}
+int ModelIndexFromName(const AnsiString& text) { return text.IsEmpty() ? 0 : ModelNames.IndexOf(text); }
+int InputSourceIndexFromName(const AnsiString& text) { return InputSourceNames.IndexOf(text); }
+int InputCodeIndexFromName(const AnsiString& text) { return InputCodeNames.IndexOf(text); }
+int OutputCodeIndexFromName(const AnsiString& text) { return OutputCodeNames.IndexOf(text); }
+int LoopBandwidthIndexFromName(const AnsiString& text) { return LoopBandwidthNames.IndexOf(text); }
+int WideLoopBandwidthIndexFromName(const AnsiString& text) { return WideLoopBandwidthNames.IndexOf(text); }
 
 void SetTq27BitsyncSetupDefaults(int model, Tq27BitsyncSetup& setup) {
   setup = Tq27BitsyncSetup{};
@@ -184,59 +142,81 @@ void LimitStoredLoopBandwidth(Tq27BitsyncSetup& setup, bool extended) {
   if (extended && stored == 0) stored = 1;
 }
 
-bool ReadTq27BitsyncSetupKeys(const AnsiString& path, Tq27BitsyncSetup& setup, const AnsiString& section) {
-  // Each name key on its own: a missing key leaves its field as it was.
-  AnsiString text;
-  if (ReadIniString(path, section, "Model", text)) setup.Model = ModelIndexFromName(text);
-  if (ReadIniString(path, section, "InputSource", text)) setup.InputSource = InputSourceIndexFromName(text);
-  if (ReadIniString(path, section, "InputCode", text)) setup.InputCode = InputCodeIndexFromName(text);
-  if (ReadIniString(path, section, "OutputCode", text)) setup.OutputCode = OutputCodeIndexFromName(text);
-  if (ReadIniString(path, section, "LoopBandwidth", text)) {
-    if (IsWideBandwidthModel(setup.Model)) {
-      setup.LoopBandwidth = WideLoopBandwidthIndexFromName(text);
-    } else if (IsNarrowBandwidthModel(setup.Model)) {
-      if (text == "8")
-        setup.LoopBandwidth = 8;
-      else if (text == "-1")
-        setup.LoopBandwidth = -1;
-      else
-        setup.LoopBandwidth = LoopBandwidthIndexFromName(text);
-    }
+namespace {
+
+using S = Tq27BitsyncSetup;
+
+// The loop bandwidth is stored by the name its model's list gives it; the
+// narrow models also store the extended list's "8" and "-1". A model without
+// a list (the empty one) neither reads nor writes the key.
+void LoopBandwidthFromText(S& setup, const AnsiString& text) {
+  if (IsWideBandwidthModel(setup.Model)) {
+    setup.LoopBandwidth = WideLoopBandwidthIndexFromName(text);
+  } else if (IsNarrowBandwidthModel(setup.Model)) {
+    if (text == "8")
+      setup.LoopBandwidth = 8;
+    else if (text == "-1")
+      setup.LoopBandwidth = -1;
+    else
+      setup.LoopBandwidth = LoopBandwidthIndexFromName(text);
   }
-  int bitRate = setup.BitRate;
-  if (ReadIniIntBase(path, section, "BitRate", 10, bitRate)) setup.BitRate = bitRate;
-  for (const FlagKey& flag : kFlagKeys) {
-    if (flag.field == &Tq27BitsyncSetup::BerTestingEnabled) {
-      setup.BerTestingEnabled = 0;
-      continue;
-    }
-    bool value = false;
-    if (ReadIniBool(path, section, flag.key, value)) setup.*flag.field = value ? 1 : 0;
+}
+
+bool LoopBandwidthText(const S& setup, AnsiString& text) {
+  if (IsWideBandwidthModel(setup.Model)) {
+    text = WideLoopBandwidthNames.StoredName(setup.LoopBandwidth);
+    return true;
   }
-  // A rate the panel could never set (a hand-edited or foreign file) is
-  // limited to what the model and input code allow.
+  if (!IsNarrowBandwidthModel(setup.Model)) return false;
+  text = "-1";
+  if (setup.LoopBandwidth >= 0 && setup.LoopBandwidth <= 7)
+    text = LoopBandwidthNames.Names[setup.LoopBandwidth];
+  else if (setup.LoopBandwidth == 8)
+    text = "8";
+  return true;
+}
+
+// A rate the panel could never set (a hand-edited or foreign file) is
+// limited to what the model and input code allow.
+void LimitBitRate(S& setup) {
   const int maxRate = MaxBitRate(setup);
   if (setup.BitRate > maxRate) setup.BitRate = maxRate;
   if (setup.BitRate < MinBitRate) setup.BitRate = MinBitRate;
+}
+
+// A recalled set-up never starts the bit error test.
+void BitErrorTestOff(S& setup) { setup.BerTestingEnabled = 0; }
+
+// In file order. The model comes first: the loop bandwidth is read by it.
+const SetupKey<S> kBitsyncKeys[] = {
+    NameKey("Model", &S::Model, ModelNames).ReadBy(ModelIndexFromName),
+    NameKey("InputSource", &S::InputSource, InputSourceNames),
+    NameKey("InputCode", &S::InputCode, InputCodeNames),
+    NameKey("OutputCode", &S::OutputCode, OutputCodeNames),
+    TextKey<S>("LoopBandwidth", LoopBandwidthFromText, LoopBandwidthText),
+    UnsignedKey("BitRate", &S::BitRate).LimitedBy(LimitBitRate),
+    YesNoKey("BitDecisionDetector", &S::BitDecisionDetector),
+    YesNoKey("StartupAutoTestEnabled", &S::StartupAutoTestEnabled),
+    YesNoKey("Pattern15Bit", &S::Pattern15Bit),
+    YesNoKey("NrzlDcOutputDisabledAtSymbolUnlock", &S::NrzlDcOutputDisabledAtSymbolUnlock),
+    YesNoKey("NrzlDcOutputDisabledAtEsNo5Db", &S::NrzlDcOutputDisabledAtEsNo5Db),
+    YesNoKey("PcmEncoderOutputDisabledAtSymbolUnlock", &S::PcmEncoderOutputDisabledAtSymbolUnlock),
+    YesNoKey("PcmEncoderOutputDisabledAtEsNo5Db", &S::PcmEncoderOutputDisabledAtEsNo5Db),
+    YesNoKey("BerTestingEnabled", &S::BerTestingEnabled).WrittenOnly().LimitedBy(BitErrorTestOff),
+    YesNoKey("ExtBerMode", &S::ExtBerMode),
+    YesNoKey("KnownErrorMode", &S::KnownErrorMode),
+    YesNoKey("QuickReactMode", &S::QuickReactMode),
+    YesNoKey("Do90DegClkOut", &S::Do90DegClkOut),
+};
+
+}  // namespace
+
+bool ReadTq27BitsyncSetupKeys(const AnsiString& path, Tq27BitsyncSetup& setup, const AnsiString& section) {
+  ReadSetupKeys(kBitsyncKeys, path, section, setup);
   return true;
 }
 
 void WriteTq27BitsyncSetupKeys(const AnsiString& path, const AnsiString& section, const Tq27BitsyncSetup& setup) {
-  WriteIniString(path, section, "Model", NameForFile(ModelNames, setup.Model));
-  WriteIniString(path, section, "InputSource", NameForFile(InputSourceNames, setup.InputSource));
-  WriteIniString(path, section, "InputCode", NameForFile(InputCodeNames, setup.InputCode));
-  WriteIniString(path, section, "OutputCode", NameForFile(OutputCodeNames, setup.OutputCode));
-  if (IsWideBandwidthModel(setup.Model)) {
-    WriteIniString(path, section, "LoopBandwidth", NameForFile(WideLoopBandwidthNames, setup.LoopBandwidth));
-  } else if (IsNarrowBandwidthModel(setup.Model)) {
-    AnsiString value = "-1";
-    if (setup.LoopBandwidth >= 0 && setup.LoopBandwidth <= 7)
-      value = LoopBandwidthNames.Names[setup.LoopBandwidth];
-    else if (setup.LoopBandwidth == 8)
-      value = "8";
-    WriteIniString(path, section, "LoopBandwidth", value);
-  }
-  WriteIniInt(path, section, "BitRate", setup.BitRate);
-  for (const FlagKey& flag : kFlagKeys) WriteIniBool(path, section, flag.key, setup.*flag.field != 0);
+  WriteSetupKeys(kBitsyncKeys, path, section, setup);
   FlushIniFile(path);
 }

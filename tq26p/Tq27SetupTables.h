@@ -3,17 +3,8 @@
 // bit-rate text and maximum rate, and the BITSYNC keys of the set-up files.
 #include "AnsiString.h"
 #include "Graphics.h"
+#include "NameTable.h"
 #include "Tq27Api.h"
-
-// One name table: Count entries, index -> name.
-struct NameTable {
-  const char* const* Names;
-  int Count;
-  // The name of index, or "" for an index outside the table.
-  const char* NameOf(int index) const {
-    return index >= 0 && index < Count ? Names[index] : "";
-  }
-};
 
 extern const NameTable ModelNames;                // 7: "TQ26_20" .. 6 ""
 extern const NameTable InputSourceNames;          // 13: "SE_INPUT 1 (J1-36)" .. 12 ""

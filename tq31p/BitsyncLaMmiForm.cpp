@@ -88,7 +88,7 @@ void TBitsyncLaMmiForm::LabelUserPatternClick(TObject*) {
 
 void TBitsyncLaMmiForm::LabelUserPatternLengthClick(TObject*) {
   int length = UserPatternLength(Setup());
-  if (!PromptForInt("Enter the User Pattern Length", length, 32, 1, 10)) return;
+  if (!PromptForInt("Enter the User Pattern Length", length, kMaxUserPatternLength, kMinUserPatternLength, 10)) return;
   SetUserPatternLength(Setup(), length);
   Edited();
 }

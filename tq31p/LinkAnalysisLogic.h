@@ -25,6 +25,9 @@ AnsiString UserPatternText(const Tq31ChannelSetup& setup);
 // read before it; an empty text is 0).
 uint32_t UserPatternFromText(const AnsiString& text);
 
+// The user pattern is 1 to 32 bits long.
+constexpr int kMinUserPatternLength = 1;
+constexpr int kMaxUserPatternLength = 32;
 int UserPatternLength(const Tq31ChannelSetup& setup);
 void SetUserPatternLength(Tq31ChannelSetup& setup, int length);
 

@@ -2,7 +2,7 @@
 // One bit synchronizer channel of one card in Tq31P: its set-up as edited,
 // saved and sent, and the latest copy of every status record the card
 // library returns for it. The only caller of the eight bit synchronizer
-// exports (through CardBinding's entries).
+// exports, through the port that CardBinding chose.
 #include <cstdint>
 
 #include "Tq31Api.h"

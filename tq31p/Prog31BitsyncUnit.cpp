@@ -21,13 +21,9 @@ int32_t LowerCodeFromWire(int32_t code) { return code > 14 ? code - 48 : code; }
 
 namespace {
 
-// In simulation no bit synchronizer export is called: the library has no
-// card for these indexes and would log every call.
-progtq31class* LiveBinding() {
-  progtq31class* binding = CardBinding;
-  if (!binding || !binding->loaded || binding->simulate) return nullptr;
-  return binding;
-}
+// The port the binding chose when it opened: the library's, the
+// simulation's, or none without a library.
+Tq31Port* ChosenPort() { return CardBinding ? CardBinding->ChosenPort() : nullptr; }
 
 }  // namespace
 
@@ -48,33 +44,30 @@ prog31bitsyncclass::prog31bitsyncclass(int card_, int channel_) : card(card_), c
 }
 
 bool prog31bitsyncclass::ReadLaFspEsnoStatus() {
-  progtq31class* binding = LiveBinding();
-  if (!binding || !binding->ReadTq31LaFspEsnoStatus) return false;
-  if (!binding->ReadTq31LaFspEsnoStatus(card, channel, &linkAnalysisRecord)) return false;
+  Tq31Port* port = ChosenPort();
+  if (!port || !port->ReadLaFspEsnoStatus(card, channel, linkAnalysisRecord)) return false;
   linkAnalysisBlock = linkAnalysisRecord.Items[channel & 1];
   return true;
 }
 
 bool prog31bitsyncclass::ReadVoltsStatus() {
-  progtq31class* binding = LiveBinding();
-  return binding && binding->ReadTq31VoltsStatus && binding->ReadTq31VoltsStatus(card, channel, &voltages);
+  Tq31Port* port = ChosenPort();
+  return port && port->ReadVoltsStatus(card, channel, voltages);
 }
 
 bool prog31bitsyncclass::ReadExtendedStatus() {
-  progtq31class* binding = LiveBinding();
-  return binding && binding->ReadTq31ExtendedStatus &&
-         binding->ReadTq31ExtendedStatus(card, channel, &extendedStatus);
+  Tq31Port* port = ChosenPort();
+  return port && port->ReadExtendedStatus(card, channel, extendedStatus);
 }
 
 bool prog31bitsyncclass::ReadRxBertStatus() {
-  progtq31class* binding = LiveBinding();
-  return binding && binding->ReadTq31RxBertStatus && binding->ReadTq31RxBertStatus(card, channel, &receiveBert);
+  Tq31Port* port = ChosenPort();
+  return port && port->ReadRxBertStatus(card, channel, receiveBert);
 }
 
 bool prog31bitsyncclass::ReadCurrentSetupStatus() {
-  progtq31class* binding = LiveBinding();
-  if (!binding || !binding->ReadTq31CurrentSetupStatus) return false;
-  if (!binding->ReadTq31CurrentSetupStatus(card, channel, &setupReadBack)) return false;
+  Tq31Port* port = ChosenPort();
+  if (!port || !port->ReadCurrentSetupStatus(card, channel, setupReadBack)) return false;
   setupReadBack.PcmInputCode = LowerCodeFromWire(setupReadBack.PcmInputCode);
   setupReadBack.PcmOutputCode = LowerCodeFromWire(setupReadBack.PcmOutputCode);
   setupReadBack.PcmTapeOutput = LowerCodeFromWire(setupReadBack.PcmTapeOutput);
@@ -82,8 +75,8 @@ bool prog31bitsyncclass::ReadCurrentSetupStatus() {
 }
 
 bool prog31bitsyncclass::ReadGpioStatus() {
-  progtq31class* binding = LiveBinding();
-  return binding && binding->ReadTq31GpioStatus && binding->ReadTq31GpioStatus(card, &gpioStatus);
+  Tq31Port* port = ChosenPort();
+  return port && port->ReadGpioStatus(card, gpioStatus);
 }
 
 bool prog31bitsyncclass::BuildGpioSetup() {
@@ -102,22 +95,9 @@ bool prog31bitsyncclass::BuildGpioSetup() {
   return true;
 }
 
+// Simulation sends nothing and counts as sent, as the IRIG load does;
+// without a library nothing can be sent.
 bool prog31bitsyncclass::SendSetup() {
-  progtq31class* binding = LiveBinding();
-  if (!binding) {
-    // Simulation sends nothing and counts as sent, as the IRIG load does;
-    // without a library nothing can be sent.
-    return CardBinding && CardBinding->loaded && CardBinding->simulate;
-  }
-  Tq31ChannelSetup wire = setup;
-  wire.PcmInputCode = RaiseCodeForWire(wire.PcmInputCode);
-  wire.PcmOutputCode = RaiseCodeForWire(wire.PcmOutputCode);
-  wire.PcmTapeOutput = RaiseCodeForWire(wire.PcmTapeOutput);
-  bool gpioBuilt = BuildGpioSetup();
-  bool result = binding->SetTq31Setup && binding->SetTq31Setup(card, channel, &wire);
-  bool gpioSent = gpioBuilt && binding->SetTq31GpioSetup && binding->SetTq31GpioSetup(card, &gpioToSend);
-  result = result && gpioSent;
-  ReadCurrentSetupStatus();
-  ReadGpioStatus();
-  return result;
+  Tq31Port* port = ChosenPort();
+  return port && port->SendSetup(*this);
 }

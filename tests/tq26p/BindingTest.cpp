@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,14 @@ std::string BinFolder() {
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string text = path;
   return text.substr(0, text.find_last_of('\\'));
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 int g_random = 0;
@@ -160,9 +170,9 @@ TEST_F(BindingTest, EachMissingExportIsNamedAndNothingStaysBound) {
     EXPECT_EQ(g_boxes[0].text,
               "TQ27 DLL FAILED TO LOAD Function " + reported + " for the DLL " + DllPath() + " didn't load");
     EXPECT_FALSE(binding.Loaded());
-    EXPECT_EQ(binding.module, nullptr);
-    EXPECT_EQ(binding.pTq27ApiOpen, nullptr);
-    EXPECT_EQ(binding.pTq27ApiGetBsFspCount, nullptr);
+    EXPECT_EQ(binding.Module(), nullptr);
+    EXPECT_EQ(binding.entries.pTq27ApiOpen, nullptr);
+    EXPECT_EQ(binding.entries.pTq27ApiGetBsFspCount, nullptr);
     EXPECT_EQ(binding.CardCount(), 0);
   }
 }
@@ -415,6 +425,65 @@ TEST_F(BindingTest, CardSectionsRoundTrip) {
   AnsiString kept;
   EXPECT_TRUE(ReadIniString(path, "BITSYNC_3", "BitRate", kept));
   EXPECT_EQ(kept.str(), "777000");
+}
+
+// The whole file text of the card sections, as the operators' files hold
+// it: every key, its order and its value text; the sections written are
+// emptied first, those of other cards stay.
+TEST_F(BindingTest, CardSectionsFileText) {
+  InstallFake().cardCount = 3;
+  progtq27class binding;
+  const std::string path = folder_.File("TEXT.TQ26P");
+  WriteFileText(path, "[BITSYNC_0]\r\nOldKey=1\r\nBitRate=5\r\n[IRIG_2]\r\nOld=2\r\n[BITSYNC_3]\r\nBitRate=777000\r\n");
+  Tq27BitsyncSetup& first = binding.Slot(0).Setup;
+  first.LoopBandwidth = 8;
+  first.BitRate = -5;
+  Tq27CardSlot& wide = binding.Slot(1);
+  wide.Setup.Model = 2;
+  wide.Setup.InputSource = 12;
+  wide.Setup.InputCode = 31;
+  wide.Setup.OutputCode = 19;  // past the names: written as the first
+  wide.Setup.LoopBandwidth = 16;
+  wide.Setup.BitRate = 5000000;
+  wide.Setup.BitDecisionDetector = 0;
+  wide.Setup.QuickReactMode = 1;
+  wide.QuickReactMode = 0;  // the key holds the slot's byte
+  wide.Setup.NrzlDcOutputDisabledAtEsNo5Db = 3;
+  wide.Setup.BerTestingEnabled = 1;
+  wide.Setup.Do90DegClkOut = 1;
+  wide.IrigSetup.SourceFormat = 1;
+  wide.IrigSetup.SourceExternal = 1;
+  wide.IrigSetup.FlywheelEnabled = 0;
+  wide.IrigSetup.GeneratorFormat = 2;
+  Tq27CardSlot& unnamed = binding.Slot(2);
+  unnamed.Setup.Model = 6;  // the empty model: no "LoopBandwidth" key
+  unnamed.Setup.LoopBandwidth = 3;
+  unnamed.QuickReactMode = 1;
+  unnamed.IrigSetup.GeneratorFormat = 4;
+  ASSERT_TRUE(WriteTq26PCardSections(path, binding));
+
+  const std::string flagsOf0 =
+      "BitDecisionDetector=YES\r\nStartupAutoTestEnabled=YES\r\nPattern15Bit=YES\r\n"
+      "NrzlDcOutputDisabledAtSymbolUnlock=NO\r\nNrzlDcOutputDisabledAtEsNo5Db=NO\r\n"
+      "PcmEncoderOutputDisabledAtSymbolUnlock=NO\r\nPcmEncoderOutputDisabledAtEsNo5Db=NO\r\n"
+      "BerTestingEnabled=NO\r\nExtBerMode=NO\r\nKnownErrorMode=NO\r\n";
+  EXPECT_EQ(ReadFileText(path),
+            "[BITSYNC_3]\r\nBitRate=777000\r\n"
+            "[BITSYNC_0]\r\nModel=TQ26_20\r\nInputSource=SIMULATOR (J1-9)\r\nInputCode=NRZL\r\n"
+            "OutputCode=NRZL\r\nLoopBandwidth=8\r\nBitRate=-5\r\n" +
+                flagsOf0 + "QuickReactMode=NO\r\nDo90DegClkOut=NO\r\n"
+            "[BITSYNC_1]\r\nModel=8150RM\r\nInputSource=\r\nInputCode=INV_RNRZ9\r\nOutputCode=NRZL\r\n"
+            "LoopBandwidth=3.0\r\nBitRate=5000000\r\nBitDecisionDetector=NO\r\nStartupAutoTestEnabled=YES\r\n"
+            "Pattern15Bit=YES\r\nNrzlDcOutputDisabledAtSymbolUnlock=NO\r\nNrzlDcOutputDisabledAtEsNo5Db=YES\r\n"
+            "PcmEncoderOutputDisabledAtSymbolUnlock=NO\r\nPcmEncoderOutputDisabledAtEsNo5Db=NO\r\n"
+            "BerTestingEnabled=YES\r\nExtBerMode=NO\r\nKnownErrorMode=NO\r\nQuickReactMode=NO\r\n"
+            "Do90DegClkOut=YES\r\n"
+            "[BITSYNC_2]\r\nModel=\r\nInputSource=SIMULATOR (J1-9)\r\nInputCode=NRZL\r\nOutputCode=NRZL\r\n"
+            "BitRate=1024000\r\n" +
+                flagsOf0 + "QuickReactMode=YES\r\nDo90DegClkOut=NO\r\n"
+            "[IRIG_0]\r\nSourceFormat=IRIG B\r\nSourceExternal=NO\r\nFlywheelEnabled=YES\r\nGeneratorFormat=IRIG B\r\n"
+            "[IRIG_1]\r\nSourceFormat=IRIG A\r\nSourceExternal=YES\r\nFlywheelEnabled=NO\r\nGeneratorFormat=IRIG G\r\n"
+            "[IRIG_2]\r\nSourceFormat=IRIG B\r\nSourceExternal=NO\r\nFlywheelEnabled=YES\r\nGeneratorFormat=IRIG B\r\n");
 }
 
 TEST(ComputeBer, UnsignedCounts) {

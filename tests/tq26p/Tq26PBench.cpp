@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
     std::printf("expected four cards, found %d\n", CardBinding ? CardBinding->CardCount() : -1);
     return 1;
   }
-  g_realStatus = CardBinding->pTq27ApiGetBitsyncStatus;
-  g_realBit = CardBinding->pTq27ApiGetBIT;
-  g_realBitCount = CardBinding->pTq27ApiGetLinkAnalysisBitCount;
-  CardBinding->pTq27ApiGetBitsyncStatus = CountStatus;
-  CardBinding->pTq27ApiGetBIT = CountBit;
-  CardBinding->pTq27ApiGetLinkAnalysisBitCount = CountBitCount;
+  g_realStatus = CardBinding->entries.pTq27ApiGetBitsyncStatus;
+  g_realBit = CardBinding->entries.pTq27ApiGetBIT;
+  g_realBitCount = CardBinding->entries.pTq27ApiGetLinkAnalysisBitCount;
+  CardBinding->entries.pTq27ApiGetBitsyncStatus = CountStatus;
+  CardBinding->entries.pTq27ApiGetBIT = CountBit;
+  CardBinding->entries.pTq27ApiGetLinkAnalysisBitCount = CountBitCount;
   for (int card = 0; card < 4; ++card) {
     const Tq27CardSlot& slot = CardBinding->Slot(card);
     std::printf("card %d: extended inputs %d, BERT option %d, status %d\n", card + 1, slot.ExtendedInputs,

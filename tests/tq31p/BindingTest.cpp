@@ -51,7 +51,7 @@ class Binding : public ::testing::Test {
   bool Logged(const std::string& text) { return Log().find(text) != std::string::npos; }
   int FakeCalls(progtq31class& binding) {
     auto count = reinterpret_cast<int(TQ31_API*)()>(
-        reinterpret_cast<void*>(GetProcAddress(binding.module, "FakeBitsyncCalls")));
+        reinterpret_cast<void*>(GetProcAddress(binding.Module(), "FakeBitsyncCalls")));
     return count ? count() : -1;
   }
 
@@ -68,7 +68,7 @@ TEST_F(Binding, MissingLibraryIsFatalAndLeavesNoCards) {
   EXPECT_EQ("TQ31 DLL FAILED TO LOAD The DLL " + folder.File("TQ31DLL.dll") + " Does NOT exist.  Ensure It exists!!",
             ProgramFakes::boxes[0].text);
   EXPECT_EQ("FATAL ERROR", ProgramFakes::boxes[0].caption);
-  EXPECT_FALSE(binding.loaded);
+  EXPECT_FALSE(binding.Loaded());
   EXPECT_FALSE(binding.Simulating());
   EXPECT_EQ(0, binding.CardCount());
   for (int card = 0; card < 4; ++card) EXPECT_EQ(nullptr, binding.Channel(card, 0));
@@ -91,8 +91,8 @@ TEST_F(Binding, LibraryWithoutARequiredExportIsUnloaded) {
   EXPECT_EQ("TQ31 DLL FAILED TO LOAD Function Tq31ApiGetIrigNowtime for the DLL " + folder.File("TQ31DLL.dll") +
                 " didn't load",
             ProgramFakes::boxes[0].text);
-  EXPECT_FALSE(binding.loaded);
-  EXPECT_EQ(nullptr, binding.module);
+  EXPECT_FALSE(binding.Loaded());
+  EXPECT_EQ(nullptr, binding.Module());
   EXPECT_EQ(nullptr, GetModuleHandleA(folder.File("TQ31DLL.dll").c_str()));
   EXPECT_FALSE(binding.Simulating());
   EXPECT_EQ(0, binding.CardCount());
@@ -188,13 +188,13 @@ TEST_F(Binding, Win10RuleChoosesTheW10Library) {
   ProgramFakes::boxes.clear();
   {
     progtq31class binding;
-    EXPECT_TRUE(binding.loaded);
+    EXPECT_TRUE(binding.Loaded());
     EXPECT_TRUE(ProgramFakes::boxes.empty());
   }
   // The Windows 7 marker wins: the plain name, which is not there.
   std::ofstream(markers + "ThisIsWin7DevPc.txt") << "x";
   progtq31class binding;
-  EXPECT_FALSE(binding.loaded);
+  EXPECT_FALSE(binding.Loaded());
   ASSERT_EQ(1u, ProgramFakes::boxes.size());
   EXPECT_NE(std::string::npos, ProgramFakes::boxes[0].text.find(folder.File("TQ31DLL.dll")));
 }

@@ -131,8 +131,8 @@ TEST_F(ChannelSend, AFailedGpioReadSendsNoGpioBlock) {
 }
 
 TEST_F(ChannelSend, AMissingExportFailsTheCall) {
-  CardBinding->SetTq31Setup = nullptr;
-  CardBinding->ReadTq31VoltsStatus = nullptr;
+  CardBinding->entries.SetTq31Setup = nullptr;
+  CardBinding->entries.ReadTq31VoltsStatus = nullptr;
   EXPECT_FALSE(CardBinding->Channel(0, 0)->SendSetup());
   EXPECT_FALSE(CardBinding->Channel(0, 0)->ReadVoltsStatus());
 }

@@ -21,8 +21,15 @@ std::vector<DWORD> FakeTq31Card::tones;
 
 namespace {
 
-int TQ31_API FakeOpen(uint8_t*, int* count, int*, int*) {
-  *count = 0;
+int g_openCount = 0;
+
+// Every card has both channels but card 1 of three or more.
+int TQ31_API FakeOpen(uint8_t*, int* count, int* present0, int* present1) {
+  *count = g_openCount;
+  for (int card = 0; card < 8; ++card) {
+    present0[card] = 1;
+    present1[card] = g_openCount > 2 && card == 1 ? 0 : 1;
+  }
   return 0;
 }
 void TQ31_API FakeClose() {}
@@ -100,27 +107,14 @@ void InstallFakeBinding(int cardCount, bool simulate) {
       LinkAnalysisVisible[card][channel] = false;
     }
   auto* binding = new progtq31class();
-  binding->loaded = true;
-  binding->simulate = simulate;
-  binding->cardCount = cardCount;
-  binding->Tq31ApiOpen = FakeOpen;
-  binding->Tq31ApiClose = FakeClose;
-  binding->Tq31ApiGetIrigStatus = FakeIrigStatus;
-  binding->Tq31ApiGetIrigNowtime = FakeIrigNowtime;
-  binding->Tq31ApiLoadIrigSetup = FakeLoadIrig;
-  binding->ReadTq31LaFspEsnoStatus = FakeReadLa;
-  binding->ReadTq31VoltsStatus = FakeReadVolts;
-  binding->ReadTq31CurrentSetupStatus = FakeReadCurrent;
-  binding->ReadTq31RxBertStatus = FakeReadBert;
-  binding->ReadTq31ExtendedStatus = FakeReadExtended;
-  binding->ReadTq31GpioStatus = FakeReadGpio;
-  binding->SetTq31GpioSetup = FakeSetGpio;
-  binding->SetTq31Setup = FakeSetSetup;
-  for (int card = 0; card < cardCount; ++card) {
-    binding->slots[card].channels[0] = new prog31bitsyncclass(card, 0);
-    binding->slots[card].channels[1] = new prog31bitsyncclass(card, 1);
-    binding->slots[card].singleChannel = cardCount > 2 && card == 1;
-  }
+  // In binding order.
+  const Tq31DllEntries fake{FakeOpen,        FakeClose,        FakeIrigStatus, FakeIrigNowtime, FakeLoadIrig,
+                            FakeReadLa,      FakeReadVolts,    FakeReadCurrent, FakeReadBert,   FakeReadExtended,
+                            FakeReadGpio,    FakeSetGpio,      FakeSetSetup};
+  binding->UseEntries(fake);
+  // Without cards the binding simulates two.
+  g_openCount = simulate ? 0 : cardCount;
+  binding->OpenApi();
   CardBinding = binding;
   FakeTq31Card::tones.clear();  // the binding's own "FATAL ERROR" tones
 }

@@ -29,6 +29,7 @@ struct FakeTq31Card {
 };
 
 // Makes CardBinding a binding of cardCount cards without the library, its
-// exports the fake's; card 1 of three or more is single-channel.
+// exports the fake's; card 1 of three or more is single-channel. A simulating
+// binding has the two cards of a library that found none.
 void InstallFakeBinding(int cardCount, bool simulate);
 void RemoveFakeBinding();

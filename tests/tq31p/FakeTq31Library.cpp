@@ -98,29 +98,16 @@ FakeBindingScope::FakeBindingScope(FakeTq31Library& library) {
     for (bool& busy : card) busy = false;
   // No library in the folder: the binding runs without one until given the fake.
   binding_ = std::make_unique<progtq31class>();
-  progtq31class& b = *binding_;
-  b.loaded = true;
-  b.Tq31ApiOpen = Open;
-  b.Tq31ApiClose = Close;
-  b.Tq31ApiGetIrigStatus = IrigStatus;
-  b.Tq31ApiGetIrigNowtime = IrigNowtime;
-  b.Tq31ApiLoadIrigSetup = LoadIrig;
-  b.ReadTq31LaFspEsnoStatus = LaFspEsno;
-  b.ReadTq31VoltsStatus = Volts;
-  b.ReadTq31CurrentSetupStatus = CurrentSetup;
-  b.ReadTq31RxBertStatus = RxBert;
-  b.ReadTq31ExtendedStatus = Extended;
-  b.ReadTq31GpioStatus = GpioStatus;
-  b.SetTq31GpioSetup = GpioSetup;
-  b.SetTq31Setup = Setup;
-  b.OpenApi();
+  // In binding order.
+  const Tq31DllEntries fake{Open,      Close,  IrigStatus, IrigNowtime, LoadIrig,  LaFspEsno, Volts,
+                            CurrentSetup, RxBert, Extended,   GpioStatus,  GpioSetup, Setup};
+  binding_->UseEntries(fake);
+  binding_->OpenApi();
   CardBinding = binding_.get();
 }
 
 FakeBindingScope::~FakeBindingScope() {
   CardBinding = nullptr;
-  // Not a loaded module: the destructor must not unload anything.
-  binding_->loaded = false;
   binding_.reset();
   FakeTq31Library::current = nullptr;
 }

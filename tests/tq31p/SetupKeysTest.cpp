@@ -171,4 +171,74 @@ TEST_F(SetupKeys, AFileFromAPcWithMoreCardsFeedsOnlyTheCardsInUse) {
   EXPECT_STREQ("1000000", text.c_str());
 }
 
+// The whole file text of the card sections, as the operators' files hold
+// it: every key, its order and its value text, for every channel and card in
+// use; a stale key of an older file stays where it was.
+TEST_F(SetupKeys, CardSectionsFileText) {
+  FakeTq31Library library;
+  library.count = 2;
+  library.present1[1] = 0;  // card 1 has channel 0 only: both sections still written
+  FakeBindingScope scope(library);
+  progtq31class& binding = scope.Binding();
+  Tq31ChannelSetup& odd = binding.Channel(0, 1)->setup;
+  odd.BitDm = -2;
+  odd.InputImpedence = 3;
+  odd.InputSelect = 2;
+  odd.Bitrate = 12500000;
+  odd.PcmInputCode = 26;
+  odd.PcmOutputCode = 15;
+  odd.PcmTapeOutput = 14;
+  odd.LoopBw = 7;
+  odd.DisableOutputAnEsno5 = 1;
+  odd.EnhancedAcqMode = 2;  // any nonzero byte is YES
+  odd.RrcFilterBeta = 70;
+  odd.BertPatternSelect = 0;
+  odd.BertForceError = 1;
+  odd.BertUserPatLengthMinus1 = 0;
+  odd.RrcFilterBeta_0 = 255;
+  odd.RrcFilterBeta_3 = 0;
+  odd.PcmOutClockPhase = 1;
+  odd.TapeOutClockPhase = 3;
+  odd.ModInputSelectM1 = 4;
+  odd.DiffSelectedM1 = 1;
+  odd.PcmOutM1 = 1;
+  binding.Channel(1, 0)->setup.Bitrate = 50;
+  IrigSetupRecord& irig = binding.Slot(0)->irigSetup;
+  irig.SourceFormat = 2;
+  irig.SourceExternal = 1;
+  irig.FlywheelEnabled = 0;
+  irig.GeneratorFormat = 3;  // past the names: written as the first
+  binding.Slot(1)->irigSetup.GeneratorFormat = 1;
+  WriteWholeFile(file.str(), "[BITSYNC_1_1]\r\nStale=1\r\n");
+  ASSERT_TRUE(WriteTq31CardSections(file, binding));
+  FlushIniFile(file);
+  const std::string defaults0 =
+      "BitDm=0\r\nInputImpedence=0\r\nInputSelect=0\r\nBitrate=1000000\r\nPcmInputCode=0\r\nPcmOutputCode=0\r\n"
+      "PcmTapeOutput=0\r\nLoopBw=0\r\nDisableOutputOnPllUnlock=NO\r\nDisableOutputAnEsno5=NO\r\n"
+      "DisableOnTapeOutOn=NO\r\nEnhancedAcqMode=NO\r\nRrcFilterBeta=0\r\nBertPatternSelect=11\r\n"
+      "BertForceError=NO\r\nBertInvert=NO\r\nBertEnable=NO\r\nBertUserPatLengthMinus1=31\r\n"
+      "CombinerEnabled=NO\r\nRrcFilterBeta_0=254\r\nRrcFilterBeta_1=107\r\nRrcFilterBeta_2=40\r\n"
+      "RrcFilterBeta_3=64\r\nPcmOutClockPhase=0\r\nTapeOutClockPhase=0\r\nModInputSelectM1=0\r\n"
+      "DiffSelectedM1=NO\r\nIntPrnSrcM1=NO\r\nPcmOutM1=NO\r\nTq38PcmSimLoopback=NO\r\n";
+  std::string defaults1 = defaults0;
+  defaults1.replace(defaults1.find("Bitrate=1000000"), 15, "Bitrate=2000000");
+  std::string card1channel0 = defaults0;
+  card1channel0.replace(card1channel0.find("Bitrate=1000000"), 15, "Bitrate=50");
+  EXPECT_EQ(
+      "[BITSYNC_1_1]\r\nStale=1\r\n" + defaults1 +
+      "[BITSYNC_0_0]\r\n" + defaults0 +
+      "[BITSYNC_0_1]\r\n"
+      "BitDm=-2\r\nInputImpedence=3\r\nInputSelect=2\r\nBitrate=12500000\r\nPcmInputCode=26\r\n"
+      "PcmOutputCode=15\r\nPcmTapeOutput=14\r\nLoopBw=7\r\nDisableOutputOnPllUnlock=NO\r\n"
+      "DisableOutputAnEsno5=YES\r\nDisableOnTapeOutOn=NO\r\nEnhancedAcqMode=YES\r\nRrcFilterBeta=70\r\n"
+      "BertPatternSelect=0\r\nBertForceError=YES\r\nBertInvert=NO\r\nBertEnable=NO\r\n"
+      "BertUserPatLengthMinus1=0\r\nCombinerEnabled=NO\r\nRrcFilterBeta_0=255\r\nRrcFilterBeta_1=107\r\n"
+      "RrcFilterBeta_2=40\r\nRrcFilterBeta_3=0\r\nPcmOutClockPhase=1\r\nTapeOutClockPhase=3\r\n"
+      "ModInputSelectM1=4\r\nDiffSelectedM1=YES\r\nIntPrnSrcM1=NO\r\nPcmOutM1=YES\r\nTq38PcmSimLoopback=NO\r\n"
+      "[BITSYNC_1_0]\r\n" + card1channel0 +
+      "[IRIG_0]\r\nSourceFormat=IRIG G\r\nSourceExternal=YES\r\nFlywheelEnabled=NO\r\nGeneratorFormat=IRIG B\r\n"
+      "[IRIG_1]\r\nSourceFormat=IRIG B\r\nSourceExternal=NO\r\nFlywheelEnabled=YES\r\nGeneratorFormat=IRIG A\r\n",
+      ReadWholeFile(file.str()));
+}
+
 }  // namespace
