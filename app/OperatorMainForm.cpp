@@ -20,8 +20,8 @@ TMenuItem* AddItem(TMainMenu& menu, TMenuItem* parent, const char* name, const c
 
 }  // namespace
 
-TOperatorMainForm::TOperatorMainForm(const FormSpec& spec, const OperatorProgram& program)
-    : TForm(spec), OperatorSetupFiles(program.configName, program.extension), program_(program) {
+TOperatorMainForm::TOperatorMainForm(const FormSpec& look, const OperatorProgram& program)
+    : TForm(look), OperatorSetupFiles(program.configName, program.extension), program_(program) {
   File1 = AddItem(MainMenu, nullptr, "File1", "File");
   Save1 = AddItem(MainMenu, File1, "Save1", "Save", [this](TObject* s) { Save1Click(s); });
   SaveAs1 = AddItem(MainMenu, File1, "SaveAs1", "Save As", [this](TObject* s) { SaveAs1Click(s); });

@@ -40,7 +40,7 @@ struct OperatorProgram {
 
 class TOperatorMainForm : public TForm, public OperatorSetupFiles {
  public:
-  TOperatorMainForm(const FormSpec& spec, const OperatorProgram& program);
+  TOperatorMainForm(const FormSpec& look, const OperatorProgram& program);
   ~TOperatorMainForm() override;
 
   // The full shut-down; safe to call more than once.

@@ -19,7 +19,7 @@ struct PanelRows {
   int valueWidth;
   int height;
 
-  // The spec names the caller's line, so that a failed creation is reported
+  // The control description names the caller's line, so that a failed creation is reported
   // at the panel's table line.
   ControlSpec Caption(int row, const char* name, const char* caption, const char* file = __builtin_FILE(),
                       int line = __builtin_LINE()) const;
