@@ -32,6 +32,10 @@ for tree in "${trees[@]}"; do
   wine=$TQ_WINE
   [ "$tree" = win32 ] && wine=$TQ_WINE32
   echo "== tests of build/$tree (loader $wine)"
-  TQ_WINE=$wine ctest --test-dir "$build/$tree" --output-on-failure -j "${TQ_TEST_JOBS:-4}" "$@" || status=1
+  # A failed test runs once more: when several Wine processes start at once,
+  # Wine now and then fails to start one at all (no output, ~0.02 s). The
+  # first try's output stays in the log.
+  TQ_WINE=$wine ctest --test-dir "$build/$tree" --output-on-failure -j "${TQ_TEST_JOBS:-4}" \
+    --repeat until-pass:2 "$@" || status=1
 done
 exit $status
