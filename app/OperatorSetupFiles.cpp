@@ -35,7 +35,7 @@ bool OperatorSetupFiles::ReadSetupFile(const AnsiString& path) {
 
 bool OperatorSetupFiles::WriteSetupFile(const AnsiString& path) {
   IniWriteWatch watch;
-  BackupFile(path.c_str());
+  if (!BackupFile(path.c_str())) LogUnmadeBackup(path, GetLastError());
   // The file is written over, not deleted first: a run with fewer cards (or
   // none) must not erase the set-ups of the cards it does not see.
   bool written = true;

@@ -67,36 +67,53 @@ bool FileExistsByOpen(const AnsiString& path) {
   return true;
 }
 
-void BackupFile(const char* path) {
-  if (!path || !DoesFileExist(path)) return;
-  CopyFileBlocks(path, (std::string(path) + ".BAK").c_str());
+bool BackupFile(const char* path) {
+  if (!path || !DoesFileExist(path)) return true;
+  return CopyFileBlocks(path, (std::string(path) + ".BAK").c_str());
 }
+
+namespace {
+// The reason of the first failing step survives the clean-up calls after it.
+bool CopyFailed(DWORD error) {
+  SetLastError(error ? error : ERROR_WRITE_FAULT);
+  return false;
+}
+}  // namespace
 
 // The copy goes to a temporary file beside the target, which replaces the
 // target only when every block was written: a full disk keeps the old copy.
-void CopyFileBlocks(const char* source, const char* target) {
-  if (!source || !target) return;
+bool CopyFileBlocks(const char* source, const char* target) {
+  if (!source || !target) return CopyFailed(ERROR_INVALID_PARAMETER);
   FILE* in = std::fopen(source, "rb");
-  if (!in) return;
+  if (!in) return CopyFailed(GetLastError());
   std::string temporary = std::string(target) + ".TMP";
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (!out) {
+    DWORD error = GetLastError();
     std::fclose(in);
-    return;
+    return CopyFailed(error);
   }
   char block[8192];
   bool good = true;
+  DWORD error = 0;
   size_t got;
   do {
     got = std::fread(block, 1, sizeof block, in);
-    if (got > 0 && std::fwrite(block, 1, got, out) != got) good = false;
+    if (got > 0 && std::fwrite(block, 1, got, out) != got) {
+      good = false;
+      error = GetLastError();
+    }
   } while (good && got == sizeof block);
   if (std::ferror(in)) good = false;
   std::fclose(in);
-  if (std::fclose(out) != 0) good = false;
-  if (!good || !MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary.c_str());
+  if (std::fclose(out) != 0 && good) {
+    good = false;
+    error = GetLastError();
   }
+  if (good && MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (good) error = GetLastError();
+  DeleteFileA(temporary.c_str());
+  return CopyFailed(error);
 }
 
 void ChangeDriveAndDir(const char* path) {

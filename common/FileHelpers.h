@@ -8,9 +8,11 @@
 
 #include "AnsiString.h"
 
-void BackupFile(const char* path);
-// Copies source to target; a failed read or write leaves the target as it was.
-void CopyFileBlocks(const char* source, const char* target);
+// False when an existing file could not be copied; GetLastError says why.
+bool BackupFile(const char* path);
+// Copies source to target; a failed read or write leaves the target as it
+// was and answers false, with the system's reason in GetLastError.
+bool CopyFileBlocks(const char* source, const char* target);
 bool DoesDirExist(const char* path);
 bool DoesFileExist(const char* path);
 bool FileExistsByOpen(const AnsiString& path);

@@ -56,3 +56,11 @@ void ReportUnwritableLog(const char* path, unsigned long error) {
   ShowWriteFailBox("Cannot write the log file " + file + ": " + SystemReasonText(error) +
                    "  Nothing is logged while it cannot be written.");
 }
+
+void LogUnmadeBackup(const AnsiString& path, DWORD error) {
+  std::string backup = FullPath((path.str() + ".BAK").c_str());
+  if (!FirstReportOf(backup)) return;
+  WriteErrorLogString("Cannot make the backup " + backup + ": " + SystemReasonText(error) + "  " +
+                          FullPath(path.c_str()) + " is written without it.",
+                      1);
+}

@@ -21,3 +21,7 @@ void ReportUnwrittenFile(const AnsiString& path, DWORD error);
 // to its log; a card library's log never gets it, since a card library
 // shows no box.
 void ReportUnwritableLog(const char* path, unsigned long error);
+
+// A settings file whose backup could not be made: the file itself is still
+// written, so the log alone tells it, once for each file in the process.
+void LogUnmadeBackup(const AnsiString& path, DWORD error);

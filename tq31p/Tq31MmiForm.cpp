@@ -157,8 +157,26 @@ void TTq31MmiForm::PanelEdited() {
 }
 
 void TTq31MmiForm::PanelReloaded() {
-  editedMark_ = false;
+  ClearEditedMarkWhenAllLoaded();
   UpdateCaption();
+}
+
+// A panel's Re Load speaks for its own set-up only: while another panel
+// still shows "Not Loaded", the card lacks that change and "*" stays.
+void TTq31MmiForm::ClearEditedMarkWhenAllLoaded() {
+  if (!AnyPanelNotLoaded()) editedMark_ = false;
+}
+
+// Channel 1's panels of a single-channel card are hidden and never sent, so
+// they cannot hold the mark.
+bool TTq31MmiForm::AnyPanelNotLoaded() const {
+  if (irigPanel_ && irigPanel_->NotLoaded()) return true;
+  const int channels = singleChannel_ ? 1 : 2;
+  for (int channel = 0; channel < channels; ++channel) {
+    if (setupPanels_[channel] && setupPanels_[channel]->NotLoaded()) return true;
+    if (linkAnalysisPanels_[channel] && linkAnalysisPanels_[channel]->NotLoaded()) return true;
+  }
+  return false;
 }
 
 void TTq31MmiForm::PollIrig() {
@@ -242,11 +260,11 @@ bool TTq31MmiForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& re
 bool TTq31MmiForm::LinkAnalysisReload(int channel) {
   bool sent = SendBitsyncSetups();
   if (sent) {
-    editedMark_ = false;
     if (channel == 0 || channel == 1) {
       if (linkAnalysisPanels_[channel]) linkAnalysisPanels_[channel]->ClearNotLoaded();
       if (setupPanels_[channel]) setupPanels_[channel]->ClearNotLoaded();
     }
+    ClearEditedMarkWhenAllLoaded();
   }
   UpdateCaption();
   if (sent) SpeakerClick();
@@ -255,7 +273,7 @@ bool TTq31MmiForm::LinkAnalysisReload(int channel) {
 
 bool TTq31MmiForm::IrigReload() {
   bool loaded = SendIrigSetup();
-  if (loaded) editedMark_ = false;
+  if (loaded) ClearEditedMarkWhenAllLoaded();
   UpdateCaption();
   if (loaded) SpeakerClick();
   return loaded;

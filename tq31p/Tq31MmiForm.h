@@ -73,7 +73,8 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   // OnEdited, by which the main window sets its own edited mark.
   void PanelEdited();
   TNotifyEvent OnEdited;
-  // A panel's own Re Load reached the card: the "*" goes.
+  // A panel's own Re Load reached the card: the "*" goes unless another
+  // panel is still "Not Loaded".
   void PanelReloaded();
 
   TColor PanelColourGiven() const { return panelColour_; }
@@ -106,6 +107,8 @@ class TTq31MmiForm : public TForm, public OperatorCardWindow {
   bool LinkAnalysisReload(int channel);  // message 710
   bool IrigReload();                     // message 102400
   void FreePanels();
+  void ClearEditedMarkWhenAllLoaded();
+  bool AnyPanelNotLoaded() const;
 
   int card_;
   bool singleChannel_;

@@ -100,14 +100,14 @@ TEST_F(Settings, AWatchKeepsTheFirstFailureOfItsThread) {
 
 TEST_F(Settings, BackupCopiesAndReplaces) {
   std::string path = file.str();
-  BackupFile(path.c_str());
+  EXPECT_TRUE(BackupFile(path.c_str())) << "no file: nothing to back up";
   EXPECT_FALSE(DoesFileExist((path + ".BAK").c_str()));
   std::string big(20000, 'a');
   big[8191] = 'b';
   big[19999] = 'z';
   WriteWholeFile(path, big);
   WriteWholeFile(path + ".BAK", "old backup, longer than nothing");
-  BackupFile(path.c_str());
+  EXPECT_TRUE(BackupFile(path.c_str()));
   EXPECT_EQ(big, ReadWholeFile(path + ".BAK"));
   EXPECT_FALSE(DoesFileExist((path + ".BAK.TMP").c_str()));
 }
@@ -115,15 +115,20 @@ TEST_F(Settings, BackupCopiesAndReplaces) {
 TEST_F(Settings, FailedCopyKeepsTheOldTarget) {
   std::string target = folder.File("target.BAK");
   WriteWholeFile(target, "good backup");
-  CopyFileBlocks(folder.File("missing").c_str(), target.c_str());
+  SetLastError(0);
+  EXPECT_FALSE(CopyFileBlocks(folder.File("missing").c_str(), target.c_str()));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
   EXPECT_EQ("good backup", ReadWholeFile(target));
   // A target that cannot be replaced (held open by another program) keeps
   // its content and no temporary file is left behind.
   WriteWholeFile(folder.File("source"), "new content");
   HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  CopyFileBlocks(folder.File("source").c_str(), target.c_str());
+  SetLastError(0);
+  EXPECT_FALSE(CopyFileBlocks(folder.File("source").c_str(), target.c_str()));
+  const DWORD reason = GetLastError();
   CloseHandle(held);
+  EXPECT_NE(0u, reason) << "the reason survives the clean-up";
   EXPECT_EQ("good backup", ReadWholeFile(target));
   EXPECT_FALSE(DoesFileExist((target + ".TMP").c_str()));
 }

@@ -369,6 +369,43 @@ TEST_F(CardWindowTest, EveryReLoadThatReachesTheCardClearsTheEditedMark) {
   }
 }
 
+// A Re Load speaks for the set-ups it sent: while another panel of the window
+// is still "Not Loaded" the "*" stays, and the last Re Load takes it away.
+// The link-analysis Re Load sends every channel's set-up, so it also loads
+// the set-up panels.
+TEST_F(CardWindowTest, EditedMarkStaysWhileAnotherPanelIsNotLoaded) {
+  TTq31MmiForm* window = Open(0);
+  struct Panel {
+    std::function<void()> edit, reload;
+  };
+  const Panel irig{[window] { window->IrigPanel()->LabelCode->Click(); },
+                   [window] { window->IrigPanel()->PanelIrigReload->Click(); }};
+  const Panel setup2{[window] { window->SetupPanel(1)->LabelClockPhase->Click(); },
+                     [window] { window->SetupPanel(1)->PanelBitsyncReload->Click(); }};
+  const Panel analysis1{[window] { window->LinkAnalysisPanel(0)->LabelForcedError->Click(); },
+                        [window] { window->LinkAnalysisPanel(0)->PanelBitsyncReload->Click(); }};
+  struct Case {
+    const char* name;
+    const Panel &left, &reloaded;
+    const char* captionAfter;
+  } cases[] = {
+      {"IRIG left, set-up 2 reloaded", irig, setup2, "*TQ31 Card 1"},
+      {"IRIG left, link analysis 1 reloaded", irig, analysis1, "*TQ31 Card 1"},
+      {"set-up 2 left, IRIG reloaded", setup2, irig, "*TQ31 Card 1"},
+      {"link analysis 1 left, IRIG reloaded", analysis1, irig, "*TQ31 Card 1"},
+      {"link analysis 1 left, set-up 2 reloaded", analysis1, setup2, "*TQ31 Card 1"},
+      {"set-up 2 sent by link analysis 1's Re Load", setup2, analysis1, "TQ31 Card 1"},
+  };
+  for (const Case& c : cases) {
+    c.left.edit();
+    c.reloaded.edit();
+    c.reloaded.reload();
+    EXPECT_EQ(c.captionAfter, window->Caption().str()) << c.name;
+    c.left.reload();
+    EXPECT_EQ("TQ31 Card 1", window->Caption().str()) << c.name;
+  }
+}
+
 // A bar whose height changes is drawn as a full repaint draws it: nothing of
 // its old outline stays inside it.
 TEST_F(CardWindowTest, BarsAfterARefreshLookAsAfterAFullRepaint) {
@@ -546,6 +583,9 @@ TEST_F(CardWindowTest, LinkAnalysisReLoadSendsBothChannelsThroughTheCardWindow) 
   EXPECT_FALSE(second->NotLoaded());
   EXPECT_FALSE(window->SetupPanel(1)->NotLoaded());
   EXPECT_TRUE(first->NotLoaded()) << "the other channel's link-analysis panel keeps its mark";
+  EXPECT_EQ("*TQ31 Card 1", window->Caption().str()) << "a panel is still Not Loaded";
+  first->PanelBitsyncReload->Click();
+  EXPECT_FALSE(first->NotLoaded());
   EXPECT_EQ("TQ31 Card 1", window->Caption().str());
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Black-box run of the real Tq31P.exe under Wine against the simulated bus:
 # with the window of card 1 open, the operator enters a new bit rate for
-# channel 2 ("Enter the Bit Rate"), sees "Not Loaded", presses the channel's
-# Re Load, and the simulated card must receive the set-up frame with that
-# rate for channel 2. Screenshots of the card window on each of its pages.
+# channel 2 ("Enter the Bit Rate"), sees "Not Loaded" and "*" before the
+# window's caption, changes and reloads the IRIG code on the Irig page (the
+# "*" stays: channel 2's set-up has not reached the card), presses the
+# channel's Re Load, and the simulated card must receive the set-up frame
+# with that rate for channel 2, the "*" gone. Screenshots of the card window
+# on each of its pages.
 # Arguments: bin folder, folder for the screenshots.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/blackbox-common.sh"
@@ -53,6 +56,8 @@ Card 2_WasVisible=YES
 POS
 
 probe() { run_probe "$bin/Tq31PanelProbe.exe" "$@"; }
+window_probe() { run_probe "$bin/Tq31Probe.exe" "$@"; }
+card1_caption() { window_probe captions "$program" | grep -x '\*\?TQ31 Card 1' || true; }
 program=""
 fail() {
   echo "FAILED: $*"
@@ -90,6 +95,24 @@ done
 [ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = visible ] || fail "no Not Loaded"
 echo "channel 2 shows 5.0000 MBps, Not Loaded"
 [ "$(setup_frames)" = "$before" ] || fail "the edit alone sent a set-up"
+[ "$(card1_caption)" = "*TQ31 Card 1" ] || fail "caption after the edit: \"$(card1_caption)\""
+
+# The Irig page: another code, its Re Load; channel 2 is still "Not Loaded".
+window_probe page "$program" "$(card1_caption)" 3 >/dev/null
+probe click "$program" "TQ31 Card 1" "IRIG" "IRIG B"
+[ "$(probe visible "$program" "TQ31 Card 1" "IRIG" "IRIG A")" = visible ] || fail "the IRIG code did not step"
+probe click "$program" "TQ31 Card 1" "IRIG" "Re Load"
+for _ in $(seq 50); do
+  [ "$(probe visible "$program" "TQ31 Card 1" "IRIG" "Not Loaded")" = hidden ] && break
+  sleep 0.2
+done
+[ "$(probe visible "$program" "TQ31 Card 1" "IRIG" "Not Loaded")" = hidden ] || fail "IRIG still Not Loaded after its Re Load"
+sleep 0.5
+import -window root "$shots/tq31p-edited-irig-reloaded.png"
+[ "$(card1_caption)" = "*TQ31 Card 1" ] ||
+  fail "the IRIG Re Load cleared \"*\" while channel 2 is Not Loaded: \"$(card1_caption)\""
+echo "the IRIG Re Load keeps \"*\" while channel 2 is Not Loaded"
+window_probe page "$program" "$(card1_caption)" 0 >/dev/null
 
 probe click "$program" "TQ31 Card 1" "Bitsync Channel 2" "Re Load"
 for _ in $(seq 100); do [ "$(setup_frames)" -gt "$before" ] && break; sleep 0.2; done
@@ -105,7 +128,8 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ "$(probe visible "$program" "TQ31 Card 1" "Bitsync Channel 2" "Not Loaded")" = hidden ] || fail "Not Loaded after Re Load"
-echo "Not Loaded cleared after Re Load"
+[ "$(card1_caption)" = "TQ31 Card 1" ] || fail "caption after the last Re Load: \"$(card1_caption)\""
+echo "Not Loaded and \"*\" cleared after Re Load"
 if [ -s frames2.txt ] && grep -q '00 4C 4B 40' frames2.txt; then fail "card 2 received card 1's rate"; fi
 
 # The card windows on each of their pages (card 2 has no "Link Analysis 2").

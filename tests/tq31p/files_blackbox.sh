@@ -8,7 +8,10 @@
 #      the windows have;
 #   2. a configuration file that cannot be written at the close (read-only):
 #      a "WRITE FAIL" box naming the file and the reason shows before the
-#      process ends, and the log has the line.
+#      process ends, and the log has the line;
+#   3. a program folder that takes no new file (immutable): the configuration
+#      file is still written at a Recall and at the close, its backup cannot
+#      be made, and the log says so once.
 # Arguments: bin folder, screenshot folder. Ends with 77 (skipped) where no
 # file can be made read-only for this user.
 set -euo pipefail
@@ -91,4 +94,25 @@ grep -qF "$told" "$log" || fail "not in the log: $told"
 grep -q "PROGRAM END" "$log" || fail "the log did not end"
 [ "$(md5sum <"$config")" = "$before" ] || fail "the read-only file changed"
 echo "2. a read-only configuration file at the close: \"$told\" shown before the end and logged"
+
+# 3. A folder that takes no new file: no backup can be made there.
+nobak=$work/nobackup
+lay_out "$nobak" yes
+config=$nobak/TQ31CFG.CFG
+printf '[BITSYNC_0_0]\r\nBitrate=123456\r\n' >"$config"
+printf '[BITSYNC_0_0]\r\nBitrate=654321\r\n' >"$nobak/RANGE3.TQ31"
+chattr +i "$nobak" 2>/dev/null || { echo "SKIPPED: no folder can be made immutable here"; exit 77; }
+start "$nobak"
+probe window "$pid" "Tq31App" >/dev/null || fail "no main window"
+# Recall writes the configuration once, the close once more.
+probe recall "$pid" "$(winpath "$nobak/RANGE3.TQ31")" >/dev/null || fail "recall: $(cat "$work/probe.out")"
+probe window "$pid" "Tq31App  Ver 1.00  RANGE3" >/dev/null || fail "the recall did not name RANGE3"
+probe close "$pid" | grep -q "exit=" || fail "close with no backup possible"
+[ ! -e "$config.BAK" ] || fail "a backup was made in the immutable folder"
+grep -q "LastSetupFile=.*RANGE3.TQ31" "$config" || fail "the configuration was not written: $(tr -d '\r' <"$config")"
+log=$nobak/SYSTEM/ERLOGS/Tq31App.Log
+told=$(grep -F "Cannot make the backup $(winpath "$config").BAK: " "$log" || true)
+[ "$(grep -c . <<<"$told")" = 1 ] && [ -n "$told" ] || fail "backup failure logged $(grep -c . <<<"$told") times: $told"
+grep -qF "$(winpath "$config") is written without it." <<<"$told" || fail "log line: $told"
+echo "3. no backup possible: the configuration written, the backup's failure logged once: ${told#*  }"
 echo "blackbox run passed"
