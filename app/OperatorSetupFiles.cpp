@@ -8,6 +8,13 @@
 #include "Speaker.h"
 #include "WriteFailureReports.h"
 
+namespace {
+bool RefusesRewrite(const AnsiString& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+}  // namespace
+
 OperatorSetupFiles::OperatorSetupFiles(const char* configName, const char* extension)
     : configName_(configName), extension_(extension) {}
 
@@ -54,8 +61,10 @@ bool OperatorSetupFiles::SaveSetup() {
     SpeakerDoubleBuzz();
     ShowMessageBox(DialogOwner(), "The file is set to Read Only.  Fix it before saving the file",
                    Application->Title().c_str(), MB_OK);
-    // Nothing is written: the backup and the edited mark stay as they are.
-    return false;
+    // A read-only file refuses the rewrite: nothing is written, the backup
+    // and the edited mark stay as they are. A system, compressed or offline
+    // file takes it, so that save goes on.
+    if (RefusesRewrite(currentSetupFile_)) return false;
   }
   bool saved = WriteSetupFile(currentSetupFile_);
   ChangeDriveAndDir(StartDirectory);

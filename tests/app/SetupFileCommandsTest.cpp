@@ -101,6 +101,28 @@ TEST_F(SetupFiles, SaveOnAReadOnlyFileStopsAfterTheWarning) {
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The warning also comes for a system, compressed or offline file; such a
+// file takes the rewrite, so its save goes on.
+TEST_F(SetupFiles, SaveOnASystemFileWarnsAndGoesOn) {
+  std::string file = Path("SYSTEM.TQ31");
+  WriteWholeFile(file, "[CARD_0]\r\nValue=1\r\n");
+  if (!SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_SYSTEM) ||
+      (GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_SYSTEM) == 0)
+    GTEST_SKIP() << "this file system keeps no system attribute";
+  program.SetCurrentSetupFile(file);
+  program.values[0] = 9;
+  program.MarkSetupEdited();
+
+  EXPECT_TRUE(program.SaveSetup());
+  ASSERT_EQ(1u, ProgramFakes::boxes.size());
+  EXPECT_EQ("The file is set to Read Only.  Fix it before saving the file", ProgramFakes::boxes[0].text);
+  EXPECT_EQ(9, Key(file, "CARD_0", "Value"));
+  EXPECT_EQ(1, Key(file + ".BAK", "CARD_0", "Value"));
+  EXPECT_FALSE(program.SetupEdited());
+  EXPECT_EQ(1, program.saves);
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(SetupFiles, RewriteKeepsSectionsOfCardsNotInUseAndBacksUp) {
   std::string config = Path("TQ31CFG.CFG");
   WriteWholeFile(config, "[CARD_0]\r\nValue=1\r\n[CARD_3]\r\nValue=33\r\n[IRIG_3]\r\nSourceFormat=IRIG A\r\n");

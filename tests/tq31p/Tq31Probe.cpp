@@ -14,6 +14,7 @@
 //   Tq31Probe shown <pid> <caption start>     the same, only those an operator sees
 //   Tq31Probe recall <pid> <file>             File > Recall, and that file opened
 //                                              in the "Open File" dialog
+//   Tq31Probe save <pid>                      File > Save
 //   Tq31Probe close <pid>                     closes the main window; waits for the end
 //   Tq31Probe wait <pid>                      waits for the process to end; prints exit=
 //   Tq31Probe kill <pid>                      ends the process
@@ -206,6 +207,15 @@ int main(int argc, char** argv) {
       std::printf("no \"Open File\" dialog\n");
       return 1;
     }
+    return 0;
+  }
+  if (command == "save") {
+    HWND main = MainWindow(pid);
+    if (!main) {
+      std::printf("no main window\n");
+      return 1;
+    }
+    probe::ChooseMenuItem(main, 0, 0);  // File, its first item: Save
     return 0;
   }
   if (command == "close") {

@@ -11,7 +11,9 @@
 #      process ends, and the log has the line;
 #   3. a program folder that takes no new file (immutable): the configuration
 #      file is still written at a Recall and at the close, its backup cannot
-#      be made, and the log says so once.
+#      be made, and the log says so once;
+#   4. File > Save onto a set-up file with the system attribute: the
+#      "Read Only" warning, and the file is saved all the same.
 # Arguments: bin folder, screenshot folder. Ends with 77 (skipped) where no
 # file can be made read-only for this user.
 set -euo pipefail
@@ -115,4 +117,24 @@ told=$(grep -F "Cannot make the backup $(winpath "$config").BAK: " "$log" || tru
 [ "$(grep -c . <<<"$told")" = 1 ] && [ -n "$told" ] || fail "backup failure logged $(grep -c . <<<"$told") times: $told"
 grep -qF "$(winpath "$config") is written without it." <<<"$told" || fail "log line: $told"
 echo "3. no backup possible: the configuration written, the backup's failure logged once: ${told#*  }"
+
+# 4. A set-up file with the system attribute (writable): warned, and saved.
+sysfile=$work/systemfile
+lay_out "$sysfile" yes
+setup=$sysfile/RANGE4.TQ31
+printf '[BITSYNC_0_0]\r\nBitrate=222222\r\n' >"$setup"
+printf '[CommonArea]\r\nLastSetupFile=%s\r\n' "$(winpath "$setup")" >"$sysfile/TQ31CFG.CFG"
+"$wine" attrib +s "$(winpath "$setup")" >/dev/null 2>&1 </dev/null || true
+"$wine" attrib "$(winpath "$setup")" 2>/dev/null | grep -q '^[^Z]*S' ||
+  { echo "SKIPPED: no file keeps the system attribute here"; exit 77; }
+start "$sysfile"
+probe window "$pid" "Tq31App  Ver 1.00  RANGE4" >/dev/null || fail "RANGE4 not the current set-up file"
+probe save "$pid" >/dev/null || fail "save: $(cat "$work/probe.out")"
+box=$(probe box "$pid" "Tq31 Application") || fail "no Read Only warning: $box"
+[ "$box" = "text=The file is set to Read Only.  Fix it before saving the file" ] || fail "warning text: $box"
+for _ in $(seq 50); do grep -q "BITSYNC_1_1" "$setup" && break; sleep 0.2; done
+grep -q "BITSYNC_1_1" "$setup" || fail "the system file was not saved: $(tr -d '\r' <"$setup")"
+grep -q "Bitrate=222222" "$setup.BAK" || fail "no backup of the file as it was"
+probe close "$pid" | grep -q "exit=" || fail "close after the save"
+echo "4. a set-up file with the system attribute: warned, then saved"
 echo "blackbox run passed"
