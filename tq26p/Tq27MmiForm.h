@@ -96,8 +96,8 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
 
   // Called with the card index when the card library reports that the
   // bit synchronizer did not take the set-up (it does not answer): at the
-  // operator's own set-up actions, and on a return to the Setup page only
-  // when the card took its last set-up.
+  // operator's own set-up actions, and at a return to the Setup page only
+  // when this window has not told it since the card last took one.
   std::function<void(int card)> OnBitsyncSetupNotLoaded;
 
   // The status last read (0..5 as the card library gives it).
