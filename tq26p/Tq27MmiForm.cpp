@@ -174,9 +174,11 @@ bool TTq27MmiForm::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT& result) {
   return false;
 }
 
-void TTq27MmiForm::PanelBitsyncReloadClick(TObject*) {
+void TTq27MmiForm::PanelBitsyncReloadClick(TObject*) { ReloadSetups(SetupSend::OperatorAction); }
+
+void TTq27MmiForm::ReloadSetups(SetupSend why) {
   SendIrigSetup();
-  SendBitsyncSetup();
+  SendBitsyncSetup(why);
   changed_ = false;
   UpdateCaption();
 }
@@ -189,7 +191,7 @@ void TTq27MmiForm::SendIrigSetup() {
   SpeakerClick();
 }
 
-void TTq27MmiForm::SendBitsyncSetup() {
+void TTq27MmiForm::SendBitsyncSetup(SetupSend why) {
   if (!CardBinding) return;
   Tq27CardSlot& slot = CardBinding->Slot(card_);
   // The card gets a copy, so the worker never sees the sent encoding.
@@ -201,7 +203,14 @@ void TTq27MmiForm::SendBitsyncSetup() {
   SpeakerClick();
   Sleep(10);
   SpeakerClick();
-  if (result == TQ27ER_BITSYNCSETUP && OnBitsyncSetupNotLoaded) OnBitsyncSetupNotLoaded(card_);
+  if (result == TQ27ER_NONE) notLoadedTold_ = false;
+  if (result != TQ27ER_BITSYNCSETUP) return;
+  // Every return to the Setup page sends the set-ups (it switches BERT off).
+  // A card that no longer answers is told when it stops taking them and at
+  // the operator's own set-up actions, not at every page change.
+  if (why == SetupSend::PageReturn && notLoadedTold_) return;
+  notLoadedTold_ = true;
+  if (OnBitsyncSetupNotLoaded) OnBitsyncSetupNotLoaded(card_);
 }
 
 void TTq27MmiForm::ShowSentSetups() {
@@ -221,7 +230,7 @@ void TTq27MmiForm::PageControl1Change(TObject*) {
       setup.BerTestingEnabled = 0;
       setup.KnownErrorMode = 0;
     }
-    PanelBitsyncReloadClick(this);
+    ReloadSetups(SetupSend::PageReturn);
   } else if (linkAnalysisPanel_) {
     linkAnalysisPanel_->ShowSetup();
   }

@@ -61,10 +61,14 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   }
   void ClearEditedMark() override { ClearChanged(); }
 
+  // Why the set-ups go to the card: the operator's own set-up action (Re
+  // Load, a window opening, Recall, Ctrl+Z) or the return to the Setup page.
+  enum class SetupSend { OperatorAction, PageReturn };
+
   // "Re Load": both set-ups to the card, changed mark cleared.
   void PanelBitsyncReloadClick(TObject* sender);
   void SendIrigSetup();
-  void SendBitsyncSetup();
+  void SendBitsyncSetup(SetupSend why = SetupSend::OperatorAction);
   // After the main window sent the card's set-ups (a recall, a switch of
   // data source): the records changed behind the panels, so every page
   // shows them again.
@@ -91,7 +95,9 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   DWORD PollThreadId() const { return pollThread_ ? pollThread_->ThreadID() : 0; }
 
   // Called with the card index when the card library reports that the
-  // bit synchronizer did not take the set-up (it does not answer).
+  // bit synchronizer did not take the set-up (it does not answer): at the
+  // operator's own set-up actions, and at a return to the Setup page only
+  // when this window has not told it since the card last took one.
   std::function<void(int card)> OnBitsyncSetupNotLoaded;
 
   // The status last read (0..5 as the card library gives it).
@@ -124,6 +130,7 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
+  void ReloadSetups(SetupSend why);
   void ShowStatus(int status);
   void RefreshLinkAnalysisPanel();
   void TakeHandedOverValues();
@@ -139,6 +146,8 @@ class TTq27MmiForm : public TForm, public LinkAnalysisPoller, public OperatorCar
   int card_;
   bool changed_ = false;
   bool closed_ = false;
+  // The operator was told that the card did not take its last set-up.
+  bool notLoadedTold_ = false;
   pollbitsynctq27statusclass* pollThread_ = nullptr;
   // The worker reads into its own record and hands a copy over after each
   // pass; only the user-interface thread writes the card slot's record,

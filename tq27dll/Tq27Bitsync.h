@@ -5,6 +5,7 @@
 
 #include "AnsiString.h"
 #include "Tq27Api.h"
+#include "Tq27GivenUpLog.h"
 
 struct PlxCardHandle;
 
@@ -135,4 +136,9 @@ class tq27bitsyncclass {
   bool WaitWhileBusy();
   AnsiString CardNumberText() const;
   void SetErrorText(const char* text);
+  // A failure line; once only while the bit synchronizer is given up.
+  void LogFailure(const char* text, int code);
+
+  // Per card: one card's refusals never hide another's.
+  Tq27GivenUpLog givenUpLog_;
 };

@@ -39,6 +39,15 @@ void tq27bitsyncclass::SetErrorText(const char* text) {
   std::snprintf(errorText, sizeof errorText, "%s", text);
 }
 
+// Given up, the bit synchronizer refuses every later call in the same words
+// until the library is loaded again (nothing sets it valid before).
+void tq27bitsyncclass::LogFailure(const char* text, int code) {
+  if (valid)
+    LogInfoText(text, code, false);
+  else
+    givenUpLog_.Write(text, code);
+}
+
 AnsiString tq27bitsyncclass::CardNumberText() const {
   return FloatToFixedText(1, 0, cardIndex + 1);
 }

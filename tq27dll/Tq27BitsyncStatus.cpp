@@ -82,7 +82,7 @@ bool tq27bitsyncclass::GetBitsyncProgrammedInputCode(int32_t* code) {
   if (!IsSpecialCommandEnabled(0xEA)) return true;
   uint8_t reply[3];
   if (!RequestSpecialStatus(0xEA, 3, reply)) {
-    LogInfoText("getbitsyncprogrammedinputcodestatus failed at requestspecialstatus", 255, false);
+    LogFailure("getbitsyncprogrammedinputcodestatus failed at requestspecialstatus", 255);
     return false;
   }
   const uint8_t b = reply[2];

@@ -136,7 +136,7 @@ bool tq27bitsyncclass::ReadReply(int count, uint8_t* reply, const char* notReady
 
 bool tq27bitsyncclass::RequestSpecialStatus(uint8_t command, int count, uint8_t* reply) {
   if (!valid) {
-    LogInfoText("RequestSpecialStatus Special Status card invalid", 255, false);
+    LogFailure("RequestSpecialStatus Special Status card invalid", 255);
     return false;
   }
   const uint8_t bytes[] = {command, 0x0A};

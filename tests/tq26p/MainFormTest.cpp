@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -464,9 +465,10 @@ TEST_F(MainFormTest, AStoredLoopBandwidthOutsideTheListIsLimitedWhenRead) {
 
 // The window of a card whose bit synchronizer does not answer opens, and
 // the operator is told once in a box naming the card, after start-up, from
-// the message loop; every Re Load that fails tells again. A card lock that
-// another program holds is no such fault.
-TEST_F(MainFormTest, ACardThatDoesNotTakeItsSetupIsNamedInABoxOncePerSend) {
+// the message loop; every failed set-up action of the operator tells again,
+// a return to the Setup page does not. A card lock that another program
+// holds is no such fault.
+TEST_F(MainFormTest, ACardThatDoesNotTakeItsSetupIsNamedInABoxOncePerSetupAction) {
   const std::string told =
       "BITSYNC FAIL: No communication with the bitsync of TQ27 Card 2.  Its setup is NOT loaded.  "
       "Check the card, then restart the program.";
@@ -494,10 +496,60 @@ TEST_F(MainFormTest, ACardThatDoesNotTakeItsSetupIsNamedInABoxOncePerSend) {
       EXPECT_EQ(g_boxes[0], told);
       EXPECT_EQ(g_boxOwner, form_->Handle()) << "the main window waits for the answer";
       EXPECT_EQ(Count(Log(), logLine), 1);
-      CardWindows[1]->PanelBitsyncReloadClick(nullptr);
-      PumpUntil([] { return false; }, 200);  // what the form posted to itself
-      EXPECT_EQ(g_boxes.size(), 2u) << "a failed Re Load tells again";
-      EXPECT_EQ(Count(Log(), logLine), 2);
+      // Each step after the last, and whether it tells.
+      const std::string recalled = folder_.File("SAME.TQ26P");
+      std::ofstream(recalled) << "[BITSYNC_1]\r\nModel=TQ26_20\r\n";
+      auto returnToSetup = [] {
+        TTq27MmiForm* window = CardWindows[1];
+        for (TTabSheet* page : {window->TabSheetAnalysis, window->TabSheetSetup}) {
+          window->PageControl1->SetActivePage(page);
+          window->PageControl1Change(window->PageControl1);
+        }
+      };
+      const struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool tells;
+      } steps[] = {
+          {"Re Load", [] { CardWindows[1]->PanelBitsyncReloadClick(nullptr); }, true},
+          {"first return to Setup", returnToSetup, false},
+          {"second return to Setup", returnToSetup, false},
+          {"Recall",
+           [&] {
+             g_chosenFile = recalled;
+             form_->Recall1Click(nullptr);
+           },
+           true},
+          {"Setup > Card 2 after a close",
+           [this] {
+             CardWindows[1]->Close();
+             Tick();
+             form_->ShowCardWindow(1);
+           },
+           true},
+          {"a set-up the card takes",
+           [&] {
+             fake.setupResult = TQ27ER_NONE;
+             returnToSetup();
+           },
+           false},
+          {"return to Setup once it no longer takes them",
+           [&] {
+             fake.setupResult = TQ27ER_BITSYNCSETUP;
+             returnToSetup();
+           },
+           true},
+          {"and the return after that", returnToSetup, false},
+      };
+      size_t boxes = g_boxes.size();
+      for (const Step& step : steps) {
+        step.act();
+        PumpUntil([] { return false; }, 200);  // what the form posted to itself
+        if (step.tells) ++boxes;
+        EXPECT_EQ(g_boxes.size(), boxes) << step.what;
+        EXPECT_EQ(Count(Log(), logLine), static_cast<int>(boxes)) << step.what;
+      }
+      DeleteFileA(recalled.c_str());
     } else {
       EXPECT_TRUE(g_boxes.empty()) << c.setupResult << ": " << (g_boxes.empty() ? "" : g_boxes[0]);
       EXPECT_EQ(Count(Log(), "No communication with the bitsync"), 0) << c.setupResult;

@@ -2,6 +2,8 @@
 // input-source write, complete sends and giving up a card that stays busy.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "BitsyncBench.h"
@@ -277,6 +279,100 @@ TEST(BitsyncGiveUp, AByteNotTakenWithinOneBusyWaitEndsTheTransactionWithoutResen
     EXPECT_TRUE(bench.Logged("RequestSpecialStatus Special Status card invalid")) << t.name;
     EXPECT_TRUE(bench.model.trace.empty()) << t.name;
   }
+}
+
+// The lines with text and code (the line head starts with the code).
+int CountLoggedWithCode(const std::string& text, int code) {
+  char head[9];
+  std::snprintf(head, sizeof head, "%06d  ", code);
+  int n = 0;
+  for (const std::string& line : CollectedLogLines())
+    if (line.rfind(head, 0) == 0 && line.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+// What an operator program's link-analysis poll and a set-up panel ask.
+struct Reading {
+  const char* name;
+  bool (*run)(tq27bitsyncclass& b);
+};
+const Reading kReadings[] = {
+    {"special status", [](tq27bitsyncclass& b) {
+       uint8_t reply[3] = {};
+       return b.RequestSpecialStatus(0xE0, 3, reply);
+     }},
+    {"bit rate", [](tq27bitsyncclass& b) {
+       int32_t v = 0;
+       return b.GetBitsyncProgrammedBitRate(&v);
+     }},
+    {"input code", [](tq27bitsyncclass& b) {
+       int32_t v = 0;
+       return b.GetBitsyncProgrammedInputCode(&v);
+     }},
+    {"output code", [](tq27bitsyncclass& b) {
+       int32_t v = 0;
+       return b.GetBitsyncProgrammedOutputCode(&v);
+     }},
+    {"loop bandwidth", [](tq27bitsyncclass& b) {
+       uint8_t v = 0;
+       return b.GetBitsyncProgrammedLoopBw(&v);
+     }},
+    {"operational status", [](tq27bitsyncclass& b) {
+       bool f[8] = {};
+       return b.GetBitSyncOperationalStatus(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]);
+     }},
+    {"link status", [](tq27bitsyncclass& b) {
+       bool f[3] = {};
+       return b.GetLinkAnalysisOperationalStatus(&f[0], &f[1], &f[2]);
+     }},
+    {"BIT", [](tq27bitsyncclass& b) {
+       uint8_t v[5] = {};
+       return b.GetBIT(&v[0], &v[1], &v[2], &v[3], &v[4]);
+     }},
+    {"bit count", [](tq27bitsyncclass& b) {
+       int32_t v = 0;
+       return b.GetLinkAnalysisBitCount(&v);
+     }},
+    {"error count", [](tq27bitsyncclass& b) {
+       int32_t v = 0;
+       return b.GetLinkAnalysisErrorCount(&v);
+     }},
+    {"offset frequency", [](tq27bitsyncclass& b) {
+       AnsiString t;
+       return b.GetOffsetFrequency(&t);
+     }},
+    {"signal voltage", [](tq27bitsyncclass& b) {
+       AnsiString t;
+       return b.GetSignalVoltage(&t);
+     }},
+    {"Es/No", [](tq27bitsyncclass& b) {
+       AnsiString t;
+       int16_t count = 0;
+       return b.GetEstimatedEsNo(&t, false, &count);
+     }},
+};
+
+// A given-up bit synchronizer refuses each of a poll's readings at every
+// call; each card writes its refusal lines once, in their own words and
+// codes, and every call still fails.
+TEST(BitsyncGiveUp, EachCardLogsItsRefusalsOnceAndEveryCallStillFails) {
+  ModelBench bench;
+  OpenedBitsync cards[2] = {OpenedBitsync(bench), OpenedBitsync(bench)};
+  AnsiString error;
+  ASSERT_TRUE(cards[1].b.OpenBitsync(1, bench.Handle(), &error));
+  for (OpenedBitsync& card : cards) ASSERT_TRUE(card.Configure());
+  bench.model.options.stuckBusy = true;
+  for (OpenedBitsync& card : cards) {
+    EXPECT_FALSE(kReadings[0].run(card.b));
+    ASSERT_FALSE(card.b.valid);
+  }
+  bench.ClearLog();
+  for (int poll = 0; poll < 30; ++poll)
+    for (OpenedBitsync& card : cards)
+      for (const Reading& r : kReadings) EXPECT_FALSE(r.run(card.b)) << r.name << ", poll " << poll;
+  EXPECT_EQ(CountLoggedWithCode("RequestSpecialStatus Special Status card invalid", 255), 2);
+  EXPECT_EQ(CountLoggedWithCode("getbitsyncprogrammedinputcodestatus failed at requestspecialstatus", 255), 2);
+  EXPECT_EQ(CollectedLogLines().size(), 4u) << "no other line";
 }
 
 TEST(BitsyncGiveUp, ACardBusyForMostOfTheWaitStillTakesEveryByte) {
