@@ -3,7 +3,8 @@
 // handler, run when an exception is not handled. It sounds the double buzz,
 // logs "Abnormal Program Termination" with code 5000 (no box), runs the
 // program's full shut-down on the user-interface thread and then ends the
-// process with code 3 (EndProcessNow).
+// process with code 3 (EndProcessNow), once no "WRITE FAIL" box waits for
+// its answer.
 #include <windows.h>
 
 #include <functional>
@@ -36,8 +37,10 @@ class TerminationShutDown {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   void RunCloseDown();
+  bool AwaitBoxesAnswered(bool shutDownRan);
 
   std::function<void()> closeDown_;
   DWORD userInterfaceThread_ = 0;
   HWND window_ = nullptr;  // message-only, of the user-interface thread
+  HANDLE shutDownEnded_ = nullptr;  // set when the sent shut-down has run
 };

@@ -10,5 +10,6 @@ TForm* CreateProgramMainForm();
 
 // What WinMain does: initialise the application object, set the title,
 // create the main form, run the message loop; an exception that escapes is
-// shown by the application object. Returns the process exit code.
+// shown by the application object. The main window owns the "WRITE FAIL"
+// boxes while it exists. Returns the process exit code.
 int RunProgram(const char* title, TForm* (*createMainForm)());

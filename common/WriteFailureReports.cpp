@@ -1,16 +1,32 @@
 #include "WriteFailureReports.h"
 
+#include <atomic>
+#include <deque>
 #include <mutex>
 #include <set>
 
+#include "Classes.h"
 #include "Conversions.h"
 #include "LogFrontEnds.h"
 #include "MessageBoxSeam.h"
 
 namespace {
 
+const char TellerClassName[] = "TqWriteFailTeller";
+constexpr UINT WM_TELL_WRITE_FAILURES = WM_APP + 2;
+
 std::mutex reportedGuard;
 std::set<std::string> reportedFiles;
+
+// Who tells, and what other threads left to tell.
+std::mutex tellGuard;
+std::deque<std::string> untold;
+HWND boxOwner = nullptr;
+HWND teller = nullptr;          // message-only, of the user-interface thread
+DWORD userInterfaceThread = 0;  // 0: the main thread
+
+std::atomic<int> boxesShowing{0};
+bool telling = false;  // the user-interface thread's own
 
 // A relative path names the file in the current folder.
 std::string FullPath(const char* path) {
@@ -27,8 +43,69 @@ bool FirstReportOf(std::string fullPath) {
   return reportedFiles.insert(fullPath).second;
 }
 
+bool OnUserInterfaceThread() {
+  std::lock_guard<std::mutex> lock(tellGuard);
+  return GetCurrentThreadId() == (userInterfaceThread ? userInterfaceThread : MainThreadID);
+}
+
+// Owned by the main window, the box disables it until it is answered.
 void ShowWriteFailBox(const std::string& text) {
-  ShowMessageBox(nullptr, text.c_str(), WriteFailCaption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+  HWND owner;
+  {
+    std::lock_guard<std::mutex> lock(tellGuard);
+    owner = boxOwner;
+  }
+  // A main window already destroyed would keep the box from showing at all.
+  if (owner && !IsWindow(owner)) owner = nullptr;
+  ++boxesShowing;
+  ShowMessageBox(owner, text.c_str(), WriteFailCaption, MB_OK | MB_ICONERROR | MB_TOPMOST);
+  --boxesShowing;
+}
+
+bool TakeUntold(std::string& text) {
+  std::lock_guard<std::mutex> lock(tellGuard);
+  if (untold.empty()) return false;
+  text = std::move(untold.front());
+  untold.pop_front();
+  return true;
+}
+
+// A box shown on a worker would leave the main window live behind it and
+// hold the worker until the answer: the worker leaves the text to the
+// user-interface thread and goes on.
+void Tell(std::string text) {
+  if (OnUserInterfaceThread()) {
+    TellPendingWriteFailures();
+    ShowWriteFailBox(text);
+    return;
+  }
+  HWND window;
+  {
+    std::lock_guard<std::mutex> lock(tellGuard);
+    untold.push_back(std::move(text));
+    window = teller;
+  }
+  if (window) PostMessageA(window, WM_TELL_WRITE_FAILURES, 0, 0);
+}
+
+LRESULT CALLBACK TellerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_TELL_WRITE_FAILURES) return DefWindowProcA(window, msg, wParam, lParam);
+  try {
+    TellPendingWriteFailures();
+  } catch (...) {
+    LogWithLocation(__FILE__, __LINE__, __func__, "a write failure could not be told", 1);
+  }
+  return 0;
+}
+
+HWND MakeTeller() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = TellerProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = TellerClassName;
+  RegisterClassA(&windowClass);  // fails harmlessly when registered before
+  return CreateWindowExA(0, TellerClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                         nullptr);
 }
 
 }  // namespace
@@ -47,14 +124,14 @@ void ReportUnwrittenFile(const AnsiString& path, DWORD error) {
   std::string text = "Cannot write " + file + ": " + SystemReasonText(error) +
                      "  The changes of this session are not saved in it.";
   WriteErrorLogString(text, 1);
-  ShowWriteFailBox(text);
+  Tell(text);
 }
 
 void ReportUnwritableLog(const char* path, unsigned long error) {
   std::string file = FullPath(path ? path : "");
   if (!FirstReportOf(file)) return;
-  ShowWriteFailBox("Cannot write the log file " + file + ": " + SystemReasonText(error) +
-                   "  Nothing is logged while it cannot be written.");
+  Tell("Cannot write the log file " + file + ": " + SystemReasonText(error) +
+       "  Nothing is logged while it cannot be written.");
 }
 
 void LogUnmadeBackup(const AnsiString& path, DWORD error) {
@@ -64,3 +141,40 @@ void LogUnmadeBackup(const AnsiString& path, DWORD error) {
                           FullPath(path.c_str()) + " is written without it.",
                       1);
 }
+
+// The teller is made and destroyed here alone, on the user-interface thread.
+void SetWriteFailBoxOwner(HWND mainWindow) {
+  HWND current;
+  {
+    std::lock_guard<std::mutex> lock(tellGuard);
+    current = teller;
+  }
+  if (mainWindow) {
+    HWND made = current ? nullptr : MakeTeller();
+    std::lock_guard<std::mutex> lock(tellGuard);
+    if (made) teller = made;
+    boxOwner = mainWindow;
+    userInterfaceThread = GetCurrentThreadId();
+    // Left before there was a teller: told from the message loop.
+    if (made && !untold.empty()) PostMessageA(made, WM_TELL_WRITE_FAILURES, 0, 0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(tellGuard);
+    boxOwner = nullptr;
+    teller = nullptr;
+  }
+  if (current) DestroyWindow(current);
+  // No message loop may come to tell them.
+  TellPendingWriteFailures();
+}
+
+void TellPendingWriteFailures() {
+  if (!OnUserInterfaceThread() || telling) return;
+  telling = true;
+  std::string text;
+  while (TakeUntold(text)) ShowWriteFailBox(text);
+  telling = false;
+}
+
+bool WriteFailBoxShowing() { return boxesShowing.load() > 0; }

@@ -2,7 +2,8 @@
 // Telling the operator that a file the program keeps cannot be written, so
 // that what the session changed is not lost without a word: one box for
 // each file in the life of the process, naming the file and the system's
-// reason.
+// reason. Every box is shown on the user-interface thread, owned by the
+// program's main window while there is one.
 #include <windows.h>
 
 #include <string>
@@ -25,3 +26,15 @@ void ReportUnwritableLog(const char* path, unsigned long error);
 // A settings file whose backup could not be made: the file itself is still
 // written, so the log alone tells it, once for each file in the process.
 void LogUnmadeBackup(const AnsiString& path, DWORD error);
+
+// The program's main window owns the boxes from now on (nullptr: none
+// does); called on the user-interface thread. Clearing it tells at once
+// what other threads left untold.
+void SetWriteFailBoxOwner(HWND mainWindow);
+
+// Tells, on the user-interface thread, the failures that other threads
+// met since; elsewhere it does nothing.
+void TellPendingWriteFailures();
+
+// True while a "WRITE FAIL" box waits for the operator's answer.
+bool WriteFailBoxShowing();

@@ -1,7 +1,8 @@
 // The abnormal-termination handler: the registered shut-down runs on the
 // user-interface thread whichever thread fails, the failing thread is known
-// to the shut-down, and the process ends with code 3 after it; and the
-// single-instance check's box and end.
+// to the shut-down, and the process ends with code 3 after it, never under
+// an unanswered "WRITE FAIL" box; and the single-instance check's box and
+// end.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,13 +10,16 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AbnormalTermination.h"
 #include "LogStart.h"
 #include "LogTestSupport.h"
+#include "MessageBoxSeam.h"
 #include "ProcessEnd.h"
 #include "ProgramTestSupport.h"
 #include "SingleInstance.h"
+#include "WriteFailureReports.h"
 
 namespace {
 
@@ -32,6 +36,29 @@ Seen* seen = nullptr;
 void RecordEnd(UINT code) {
   seen->shutDownsAtEnd = seen->shutDowns.load();
   seen->endCode = static_cast<int>(code);
+}
+
+// A box that the operator answers after holdMs; meanwhile it serves the
+// messages, as a real box does. It notes whether the process had ended
+// by the answer.
+struct AnsweredBox {
+  std::string text;
+  HWND owner;
+  DWORD thread;
+  int endCodeAtAnswer;
+};
+std::vector<AnsweredBox> answered;
+DWORD holdMs = 0;
+
+int WINAPI HoldBox(HWND owner, LPCSTR text, LPCSTR, UINT) {
+  const ULONGLONG answerAt = GetTickCount64() + holdMs;
+  while (GetTickCount64() < answerAt) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+  answered.push_back({text, owner, GetCurrentThreadId(), seen->endCode.load()});
+  return IDOK;
 }
 
 class Termination : public ::testing::Test {
@@ -107,6 +134,74 @@ TEST_F(Termination, AnotherThreadFailingGetsTheShutDownRunOnTheUserInterfaceThre
   std::string log = Log();
   EXPECT_NE(std::string::npos, log.find("005000  ")) << log;
   EXPECT_NE(std::string::npos, log.find("Abnormal Program Termination")) << log;
+}
+
+// The failing thread's log line cannot be written: it shows no box itself;
+// the user-interface thread tells it, owned by the main window, and the
+// process ends only after the answer.
+TEST_F(Termination, AFailingThreadsUnwritableLogIsToldByTheUserInterfaceThreadBeforeTheEnd) {
+  EndErrorLog(false);
+  const std::string logPath = folder.File("Held.Log");
+  HeldOpenFile held(logPath);
+  ASSERT_TRUE(held.Held());
+  GlobalErrorLog = new qenerrorlog(logPath.c_str(), nullptr);
+  GlobalErrorLog->unwritableReport = ReportUnwritableLog;  // as a program's log start sets it
+  HWND mainWindow = CreateWindowExA(0, "STATIC", "main", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  SetWriteFailBoxOwner(mainWindow);
+  answered.clear();
+  holdMs = 300;
+  ShowMessageBox = HoldBox;
+
+  std::atomic<DWORD> failingId{0};
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> handlerReturned{false};
+  std::thread failing([&] {
+    failingId = GetCurrentThreadId();
+    WaitForSingleObject(go, INFINITE);
+    AbnormalTerminationHandler();
+    handlerReturned = true;
+  });
+  while (!failingId) Sleep(1);
+  InstallRecordingShutDown(failingId);
+  SetEvent(go);
+  PumpUntil([&] { return handlerReturned.load(); });
+  failing.join();
+  CloseHandle(go);
+  SetWriteFailBoxOwner(nullptr);
+  DestroyWindow(mainWindow);
+
+  ASSERT_EQ(1u, answered.size());
+  EXPECT_EQ(0u, answered[0].text.find("Cannot write the log file " + logPath + ": ")) << answered[0].text;
+  EXPECT_EQ(GetCurrentThreadId(), answered[0].thread);
+  EXPECT_EQ(mainWindow, answered[0].owner);
+  EXPECT_EQ(-1, answered[0].endCodeAtAnswer) << "the process ended under the box";
+  EXPECT_EQ(1, record.shutDowns.load());
+  EXPECT_EQ(3, record.endCode.load());
+}
+
+// A box of the shut-down itself, answered only after the handler's wait for
+// the user-interface thread would have run out.
+TEST_F(Termination, AShutDownBoxAnsweredAfterTheWaitStillComesBeforeTheEnd) {
+  answered.clear();
+  holdMs = 11000;  // the handler waits 10 s for a user-interface thread that does not answer
+  ShowMessageBox = HoldBox;
+  const std::string file = folder.File("SHUTDOWN.CFG");
+  shutDown.Install([this, &file] {
+    ReportUnwrittenFile(file.c_str(), ERROR_ACCESS_DENIED);
+    ++record.shutDowns;
+  });
+  std::atomic<bool> handlerReturned{false};
+  std::thread failing([&] {
+    AbnormalTerminationHandler();
+    handlerReturned = true;
+  });
+  PumpUntil([&] { return handlerReturned.load(); });
+  failing.join();
+
+  ASSERT_EQ(1u, answered.size());
+  EXPECT_EQ(-1, answered[0].endCodeAtAnswer) << "the process ended under the box";
+  EXPECT_EQ(3, record.endCode.load());
+  EXPECT_EQ(1, record.shutDownsAtEnd.load());
 }
 
 TEST_F(Termination, OnTheUserInterfaceThreadTheShutDownRunsAtOnce) {

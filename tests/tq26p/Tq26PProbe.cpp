@@ -31,6 +31,12 @@
 //     keys: r (right), d (down), e (Enter), one letter each;
 //   Tq26PProbe closewindow <pid> <caption start>
 //     closes that window as its close box does;
+//   Tq26PProbe owner <pid> <caption start>
+//     prints "owner=" and the caption of the window that owns that window
+//     (empty when none owns it), and "owner_enabled=" 1 or 0;
+//   Tq26PProbe ends <pid> <ms>
+//     waits up to ms for the process to end and prints "exit=" and its exit
+//     code; fails when it still runs;
 //   Tq26PProbe hold <mutex name> <seconds>
 //     takes the named mutex as another process would, prints "held", keeps
 //     it for the given time and releases it;
@@ -216,6 +222,36 @@ int CloseOneWindow(DWORD processId, const char* prefix) {
   return 0;
 }
 
+int Owner(DWORD processId, const char* prefix) {
+  HWND window = WindowOf(processId, prefix);
+  if (!window) {
+    std::printf("no window \"%s...\"\n", prefix);
+    return 1;
+  }
+  HWND owner = GetWindow(window, GW_OWNER);
+  std::printf("owner=%s\n", owner ? TextOf(owner).c_str() : "");
+  std::printf("owner_enabled=%d\n", owner && IsWindowEnabled(owner) ? 1 : 0);
+  return 0;
+}
+
+int Ends(DWORD processId, DWORD limitMs) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (!process) {
+    std::printf("exit=gone\n");
+    return 0;
+  }
+  const bool ended = WaitForSingleObject(process, limitMs) == WAIT_OBJECT_0;
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  if (!ended) {
+    std::printf("process %lu still runs\n", processId);
+    return 1;
+  }
+  std::printf("exit=%lu\n", code);
+  return 0;
+}
+
 int Hold(const char* name, DWORD seconds) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
   if (!mutex || WaitForSingleObject(mutex, 10000) != WAIT_OBJECT_0) return 1;
@@ -268,6 +304,8 @@ int main(int argc, char** argv) {
   if (command == "clicktext" && argc == 5) return ClickText(std::stoul(argv[2]), argv[3], argv[4]);
   if (command == "menu" && argc == 4) return Menu(std::stoul(argv[2]), argv[3]);
   if (command == "closewindow" && argc == 4) return CloseOneWindow(std::stoul(argv[2]), argv[3]);
+  if (command == "owner" && argc == 4) return Owner(std::stoul(argv[2]), argv[3]);
+  if (command == "ends" && argc == 4) return Ends(std::stoul(argv[2]), std::stoul(argv[3]));
   if (command == "hold" && argc == 4) return Hold(argv[2], std::stoul(argv[3]));
   if (command == "close" && argc == 4) return Close(std::stoul(argv[2]), std::stoul(argv[3]));
   std::printf("usage: see the head of Tq26PProbe.cpp\n");

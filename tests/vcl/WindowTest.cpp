@@ -354,6 +354,35 @@ TEST(WindowLayer, FormEventsCreateShowCloseQuery) {
   EXPECT_EQ(2, form->shown);
 }
 
+// A close that comes while OnCloseQuery runs (a box it shows serves the
+// messages) is dropped: the first close decides, and is not entered twice.
+TEST(WindowLayer, ACloseWhileTheCloseQueryRunsIsDropped) {
+  class AskingForm : public TForm {
+   public:
+    AskingForm() : TForm(FormSpec().Caption("Asking").Bounds(50, 50, 200, 100)) {}
+    int queries = 0;
+    bool shownAfterSecondClose = false;
+
+   protected:
+    void OnCloseQuery(bool& canClose) override {
+      if (++queries == 1) {
+        SendMessageA(Handle(), WM_CLOSE, 0, 0);
+        shownAfterSecondClose = IsWindowVisible(Handle());
+      }
+      canClose = true;
+    }
+  };
+  AskingForm form;
+  form.Show();
+  form.Close();
+  EXPECT_EQ(1, form.queries);
+  EXPECT_TRUE(form.shownAfterSecondClose);
+  EXPECT_FALSE(IsWindowVisible(form.Handle()));
+  form.Show();
+  form.Close();  // a later close is asked again
+  EXPECT_EQ(2, form.queries);
+}
+
 TEST(WindowLayer, KeyPreviewLetsTheFormTakeKeysFirst) {
   TestForm form(FormSpec().KeyPreview().Bounds(0, 0, 200, 100));
   auto* edit = new TEdit(&form, ControlSpec().Bounds(0, 0, 100, 20));

@@ -298,8 +298,19 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (OnMessage(msg, wParam, lParam, result)) return result;
   switch (msg) {
     case WM_CLOSE: {
+      // A close that comes while OnCloseQuery still runs (a box it shows
+      // serves the messages) is dropped: the first one decides, once the
+      // box is answered, and the shut-down is not entered twice.
+      if (closing_) return 0;
       bool canClose = true;
-      OnCloseQuery(canClose);
+      {
+        closing_ = true;
+        struct Decided {
+          bool& closing;
+          ~Decided() { closing = false; }
+        } decided{closing_};
+        OnCloseQuery(canClose);
+      }
       if (!canClose) return 0;
       if (Application->MainForm() == this) Application->Terminate();
       if (modal_) modalResult_ = mrCancel;

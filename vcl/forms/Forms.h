@@ -55,6 +55,7 @@ class TForm : public TControl {
   void DoCreate();
   // As the close box: OnCloseQuery may refuse; the main form ends the run,
   // a modal form ends its ShowModal with mrCancel, any other form is hidden.
+  // A close that comes while OnCloseQuery runs is dropped.
   void Close();
   // Hides the form now and frees it at the next pass of the message loop,
   // so that a form can close and free itself from its own event. The
@@ -112,6 +113,7 @@ class TForm : public TControl {
   bool created_ = false;
   bool modal_ = false;
   int modalResult_ = mrNone;
+  bool closing_ = false;  // OnCloseQuery runs
 };
 
 // Makes a form and runs its OnCreate; the caller owns it:
