@@ -94,6 +94,27 @@ class Termination : public ::testing::Test {
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     }
   }
+  // Runs the terminate handler on a thread of its own, with the recording
+  // shut-down installed for it, while this thread serves the messages. The
+  // failing thread's id is known only once it runs; it waits for the go so
+  // that the shut-down can be given it first.
+  void FailOnAnotherThread() {
+    std::atomic<DWORD> failingId{0};
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> handlerReturned{false};
+    std::thread failing([&] {
+      failingId = GetCurrentThreadId();
+      WaitForSingleObject(go, INFINITE);
+      AbnormalTerminationHandler();
+      handlerReturned = true;
+    });
+    while (!failingId) Sleep(1);
+    InstallRecordingShutDown(failingId);
+    SetEvent(go);
+    PumpUntil([&] { return handlerReturned.load(); });
+    failing.join();
+    CloseHandle(go);
+  }
   std::string Log() { return ReadWholeFile(folder.File("TermTest.Log")); }
 
   ScratchFolder folder{"termination_test"};
@@ -104,24 +125,8 @@ class Termination : public ::testing::Test {
 };
 
 TEST_F(Termination, AnotherThreadFailingGetsTheShutDownRunOnTheUserInterfaceThread) {
-  // The failing thread's id is known only once it runs; it waits for the
-  // go so that the shut-down can be given it first.
-  std::atomic<DWORD> failingId{0};
-  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> handlerReturned{false};
-  std::thread failing([&] {
-    failingId = GetCurrentThreadId();
-    WaitForSingleObject(go, INFINITE);
-    AbnormalTerminationHandler();
-    handlerReturned = true;
-  });
-  while (!failingId) Sleep(1);
-  InstallRecordingShutDown(failingId);
+  FailOnAnotherThread();
   EXPECT_EQ(std::get_terminate(), &AbnormalTerminationHandler);
-  SetEvent(go);
-  PumpUntil([&] { return handlerReturned.load(); });
-  failing.join();
-  CloseHandle(go);
 
   EXPECT_EQ(1, record.shutDowns.load());
   EXPECT_EQ(GetCurrentThreadId(), record.shutDownThread.load());
@@ -152,21 +157,7 @@ TEST_F(Termination, AFailingThreadsUnwritableLogIsToldByTheUserInterfaceThreadBe
   holdMs = 300;
   ShowMessageBox = HoldBox;
 
-  std::atomic<DWORD> failingId{0};
-  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<bool> handlerReturned{false};
-  std::thread failing([&] {
-    failingId = GetCurrentThreadId();
-    WaitForSingleObject(go, INFINITE);
-    AbnormalTerminationHandler();
-    handlerReturned = true;
-  });
-  while (!failingId) Sleep(1);
-  InstallRecordingShutDown(failingId);
-  SetEvent(go);
-  PumpUntil([&] { return handlerReturned.load(); });
-  failing.join();
-  CloseHandle(go);
+  FailOnAnotherThread();
   SetWriteFailBoxOwner(nullptr);
   DestroyWindow(mainWindow);
 
