@@ -12,18 +12,13 @@
 
 namespace {
 
-const char TellerClassName[] = "TqWriteFailTeller";
-constexpr UINT WM_TELL_WRITE_FAILURES = WM_APP + 2;
-
 std::mutex reportedGuard;
 std::set<std::string> reportedFiles;
 
-// Who tells, and what other threads left to tell.
+// Who owns the boxes, and what other threads left to tell.
 std::mutex tellGuard;
 std::deque<std::string> untold;
 HWND boxOwner = nullptr;
-HWND teller = nullptr;          // message-only, of the user-interface thread
-DWORD userInterfaceThread = 0;  // 0: the main thread
 
 std::atomic<int> boxesShowing{0};
 bool telling = false;  // the user-interface thread's own
@@ -43,10 +38,7 @@ bool FirstReportOf(std::string fullPath) {
   return reportedFiles.insert(fullPath).second;
 }
 
-bool OnUserInterfaceThread() {
-  std::lock_guard<std::mutex> lock(tellGuard);
-  return GetCurrentThreadId() == (userInterfaceThread ? userInterfaceThread : MainThreadID);
-}
+bool OnUserInterfaceThread() { return GetCurrentThreadId() == MainThreadID; }
 
 // Owned by the main window, the box disables it until it is answered.
 void ShowWriteFailBox(const std::string& text) {
@@ -79,33 +71,15 @@ void Tell(std::string text) {
     ShowWriteFailBox(text);
     return;
   }
-  HWND window;
+  bool loopToTellFrom;
   {
     std::lock_guard<std::mutex> lock(tellGuard);
     untold.push_back(std::move(text));
-    window = teller;
+    loopToTellFrom = boxOwner != nullptr;
   }
-  if (window) PostMessageA(window, WM_TELL_WRITE_FAILURES, 0, 0);
-}
-
-LRESULT CALLBACK TellerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg != WM_TELL_WRITE_FAILURES) return DefWindowProcA(window, msg, wParam, lParam);
-  try {
-    TellPendingWriteFailures();
-  } catch (...) {
-    LogWithLocation(__FILE__, __LINE__, __func__, "a write failure could not be told", 1);
-  }
-  return 0;
-}
-
-HWND MakeTeller() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = TellerProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = TellerClassName;
-  RegisterClassA(&windowClass);  // fails harmlessly when registered before
-  return CreateWindowExA(0, TellerClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
-                         nullptr);
+  // Without a main window, the user-interface thread's next box or the
+  // window's coming or going tells it.
+  if (loopToTellFrom) TThread::Queue(nullptr, TellPendingWriteFailures);
 }
 
 }  // namespace
@@ -142,31 +116,20 @@ void LogUnmadeBackup(const AnsiString& path, DWORD error) {
                       1);
 }
 
-// The teller is made and destroyed here alone, on the user-interface thread.
 void SetWriteFailBoxOwner(HWND mainWindow) {
-  HWND current;
+  bool leftUntold;
   {
     std::lock_guard<std::mutex> lock(tellGuard);
-    current = teller;
-  }
-  if (mainWindow) {
-    HWND made = current ? nullptr : MakeTeller();
-    std::lock_guard<std::mutex> lock(tellGuard);
-    if (made) teller = made;
     boxOwner = mainWindow;
-    userInterfaceThread = GetCurrentThreadId();
-    // Left before there was a teller: told from the message loop.
-    if (made && !untold.empty()) PostMessageA(made, WM_TELL_WRITE_FAILURES, 0, 0);
+    leftUntold = !untold.empty();
+  }
+  if (!mainWindow) {
+    // No message loop may come to tell them.
+    TellPendingWriteFailures();
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(tellGuard);
-    boxOwner = nullptr;
-    teller = nullptr;
-  }
-  if (current) DestroyWindow(current);
-  // No message loop may come to tell them.
-  TellPendingWriteFailures();
+  // Left before there was a main window: told from the message loop.
+  if (leftUntold) TThread::Queue(nullptr, TellPendingWriteFailures);
 }
 
 void TellPendingWriteFailures() {

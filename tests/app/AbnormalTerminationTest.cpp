@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AbnormalTermination.h"
+#include "Classes.h"
 #include "LogStart.h"
 #include "LogTestSupport.h"
 #include "MessageBoxSeam.h"
@@ -92,6 +93,7 @@ class Termination : public ::testing::Test {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
       MSG message;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      CheckSynchronize();
     }
   }
   // Runs the terminate handler on a thread of its own, with the recording

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes.h"
 #include "LogTestSupport.h"
 #include "MessageBoxSeam.h"
 
@@ -53,6 +54,7 @@ class WriteFailBoxes : public ::testing::Test {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
       MSG message;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      CheckSynchronize();
     }
   }
   static std::string FileText(const std::string& path) {

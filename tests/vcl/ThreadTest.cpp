@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LayerLog.h"
 
@@ -206,6 +207,27 @@ TEST(Thread, CheckSynchronizeOnlyOnTheMainThread) {
   bool answer = true;
   std::thread([&] { answer = CheckSynchronize(); }).join();
   EXPECT_FALSE(answer);
+}
+
+// A queued call neither holds the queuing thread nor runs before the main
+// thread's next pass; one that fails does not stop the others.
+TEST(Thread, QueuedCallsRunOnTheMainThreadAtItsNextPass) {
+  std::vector<std::string> ran;
+  DWORD ranOn = 0;
+  std::thread([&] {
+    TThread::Queue(nullptr, [&] { throw std::runtime_error("queued"); });
+    TThread::Queue(nullptr, [&] {
+      ran.push_back("worker's");
+      ranOn = GetCurrentThreadId();
+    });
+  }).join();  // returns although nothing ran yet
+  TThread::Queue(nullptr, [&] { ran.push_back("main thread's"); });
+  EXPECT_TRUE(ran.empty());
+
+  EXPECT_TRUE(CheckSynchronize());
+  EXPECT_EQ((std::vector<std::string>{"worker's", "main thread's"}), ran);
+  EXPECT_EQ(GetCurrentThreadId(), ranOn);
+  EXPECT_FALSE(CheckSynchronize()) << "each call runs once";
 }
 
 }  // namespace

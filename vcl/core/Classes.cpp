@@ -18,10 +18,13 @@ void (*ThreadExceptionReporter)(const char* message) = nullptr;
 
 namespace {
 
+// A synchronised call waits on done; a queued one (done null) owns its
+// method and is freed once it ran.
 struct SyncRequest {
   const TThread::TThreadMethod* method;
   HANDLE done;
   std::exception_ptr failure;
+  TThread::TThreadMethod owned;
 };
 
 // Queue of calls waiting for the main thread. The event is set while the
@@ -39,7 +42,7 @@ struct SyncQueue {
   std::vector<TThread*> starts;
 };
 
-SyncQueue& Queue() {
+SyncQueue& PendingCalls() {
   static SyncQueue queue;
   return queue;
 }
@@ -58,7 +61,7 @@ int WindowsPriority(TThreadPriority priority) {
 }
 
 void ForgetStart(TThread* thread) {
-  SyncQueue& queue = Queue();
+  SyncQueue& queue = PendingCalls();
   EnterCriticalSection(&queue.lock);
   queue.starts.erase(std::remove(queue.starts.begin(), queue.starts.end(), thread), queue.starts.end());
   LeaveCriticalSection(&queue.lock);
@@ -67,7 +70,7 @@ void ForgetStart(TThread* thread) {
 }  // namespace
 
 TThread::TThread(bool createSuspended) : createSuspended_(createSuspended) {
-  SyncQueue& queue = Queue();  // made on the main thread before any worker can queue a call
+  SyncQueue& queue = PendingCalls();  // made on the main thread before any worker can queue a call
   unsigned id = 0;
   handle_.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadEntry, this, CREATE_SUSPENDED, &id)));
   threadId_ = id;
@@ -153,7 +156,7 @@ int TThread::WaitFor() {
   if (GetCurrentThreadId() == MainThreadID) {
     // Keep serving synchronised calls and sent messages, or a worker that
     // synchronises while we join it would wait for us forever.
-    HANDLE handles[2] = {handle_.Get(), Queue().pending};
+    HANDLE handles[2] = {handle_.Get(), PendingCalls().pending};
     for (;;) {
       DWORD result = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_SENDMESSAGE);
       if (result == WAIT_OBJECT_0) break;
@@ -187,8 +190,8 @@ void TThread::Synchronize(TThread*, const TThreadMethod& method) {
     LogLayerLine("Synchronize: no event for the call; it was not run");
     return;
   }
-  SyncRequest request{&method, done.Get(), nullptr};
-  SyncQueue& queue = Queue();
+  SyncRequest request{&method, done.Get(), nullptr, {}};
+  SyncQueue& queue = PendingCalls();
   EnterCriticalSection(&queue.lock);
   queue.calls.push_back(&request);
   SetEvent(queue.pending);
@@ -199,9 +202,21 @@ void TThread::Synchronize(TThread*, const TThreadMethod& method) {
   if (request.failure) std::rethrow_exception(request.failure);
 }
 
+void TThread::Queue(TThread*, const TThreadMethod& method) {
+  if (!method) return;
+  auto* request = new SyncRequest{nullptr, nullptr, nullptr, method};
+  request->method = &request->owned;
+  SyncQueue& queue = PendingCalls();
+  EnterCriticalSection(&queue.lock);
+  queue.calls.push_back(request);
+  SetEvent(queue.pending);
+  LeaveCriticalSection(&queue.lock);
+  if (WakeMainThread) WakeMainThread();
+}
+
 bool CheckSynchronize() {
   if (GetCurrentThreadId() != MainThreadID) return false;
-  SyncQueue& queue = Queue();
+  SyncQueue& queue = PendingCalls();
   std::deque<SyncRequest*> calls;
   EnterCriticalSection(&queue.lock);
   calls.swap(queue.calls);
@@ -217,7 +232,13 @@ bool CheckSynchronize() {
     } catch (...) {
       request->failure = std::current_exception();
     }
-    SetEvent(request->done);
+    if (request->done) {
+      SetEvent(request->done);
+      continue;
+    }
+    // Nobody waits for a queued call to raise its failure in.
+    if (request->failure) LogLayerLine("Queue: a queued call ended by an exception");
+    delete request;
   }
   return !calls.empty();
 }

@@ -59,6 +59,10 @@ class TThread {
   // Called on the main thread it runs the method at once.
   void Synchronize(const TThreadMethod& method);
   static void Synchronize(TThread* thread, const TThreadMethod& method);
+  // Runs method on the main thread at its next pass through CheckSynchronize
+  // (its message loop) and returns at once, without waiting for it; also
+  // when called on the main thread, so that the caller's work ends first.
+  static void Queue(TThread* thread, const TThreadMethod& method);
 
  protected:
   virtual void Execute() = 0;
