@@ -208,8 +208,8 @@ void TOperatorMainForm::AfterSave() {
   });
 }
 
+// UpdateCaption refreshes the card windows too.
 void TOperatorMainForm::AfterRecall() {
   ReloadCardWindows();
   UpdateCaption();
-  RefreshCardWindows();
 }
